@@ -1,0 +1,1 @@
+namespace quovan { void qv_resources_anchor() {} }

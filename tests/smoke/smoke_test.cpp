@@ -1,0 +1,6 @@
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+
+namespace quovan {
+TEST(Smoke, ApplicationObjectExists) { EXPECT_NE(QCoreApplication::instance(), nullptr); }
+}
