@@ -1,0 +1,35 @@
+#include "platform/foundation/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quovan {
+namespace {
+
+TEST(PathsTest, FoldersFollowTheXdgVariablesAndAreCreated)
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    EXPECT_EQ(dataDirectory(), data + "/quovan");
+    EXPECT_EQ(documentsDirectory(), data + "/quovan/Documents");
+    EXPECT_TRUE(QFileInfo(documentsDirectory()).isDir());
+    EXPECT_EQ(preferencesFilePath(), config + "/quovan/preferences.plist");
+    EXPECT_TRUE(QFileInfo(config + "/quovan").isDir());
+}
+
+TEST(PathsTest, RelativeOrEmptyVariablesFallBackToHome)
+{
+    QTemporaryDir home; // never touch the real home folder
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", "relative/data");
+    qunsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(QDir::homePath(), home.path());
+    EXPECT_EQ(documentsDirectory(), home.path() + "/.local/share/quovan/Documents");
+    EXPECT_EQ(preferencesFilePath(), home.path() + "/.config/quovan/preferences.plist");
+}
+
+} // namespace
+} // namespace quovan
