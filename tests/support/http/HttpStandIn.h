@@ -1,0 +1,78 @@
+#pragma once
+// A web service stand-in on loopback for tests: per path a status, a body, a
+// delay, a stall or an early close; every request is captured (method, target,
+// headers, body) so that tests can check what was sent.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+#include <optional>
+
+namespace quovan {
+
+struct HttpStandInRoute {
+    enum class Close {
+        None,           // a whole reply
+        BeforeReply,    // the connection is closed without a byte of reply
+        MidBody,        // headers announce the whole body, half of it is sent, then close
+    };
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    int delayMs = 0;    // wait before replying
+    bool stall = false; // never reply (the client's time-out must end it)
+    Close close = Close::None;
+
+    static HttpStandInRoute json(const QByteArray& body, int status = 200);
+    static HttpStandInRoute text(const QByteArray& body, int status = 200, const QByteArray& type = "text/html");
+};
+
+struct HttpStandInRequest {
+    QByteArray method;
+    QByteArray target;              // path and query as sent
+    QString path;                   // decoded path without the query
+    QUrlQuery query;
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    std::optional<QJsonObject> jsonBody() const;
+};
+
+class HttpStandIn : public QObject {
+    Q_OBJECT
+public:
+    HttpStandIn();
+    ~HttpStandIn() override;
+
+    // Listens on 127.0.0.1 on a free port.
+    bool listen();
+    quint16 port() const;
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
+
+    // Unknown paths answer 404.
+    void setRoute(const QString& path, const HttpStandInRoute& route);
+
+    const QList<HttpStandInRequest>& requests() const { return requests_; }
+    QList<HttpStandInRequest> requestsTo(const QString& path) const;
+    // Runs the event loop until count requests to path (any path when empty) arrived.
+    bool waitForRequests(int count, int timeoutMs = 5000, const QString& path = QString());
+
+private:
+    struct Client;
+    void onNewConnection();
+    void onReadable(Client* client);
+    void answer(Client* client, const HttpStandInRequest& request);
+
+    QTcpServer server_;
+    QMap<QString, HttpStandInRoute> routes_;
+    QList<HttpStandInRequest> requests_;
+    QList<Client*> clients_;
+};
+
+} // namespace quovan
