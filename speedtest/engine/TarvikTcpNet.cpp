@@ -1,0 +1,502 @@
+#include "speedtest/engine/TarvikTcpNet.h"
+
+#include "platform/foundation/MainThread.h"
+#include "speedtest/engine/NdtFrame.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace quovan {
+
+namespace {
+
+double monotonicSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+int remainingMillis(double deadline)
+{
+    const double left = deadline - monotonicSeconds();
+    if (left <= 0)
+        return 0;
+    return int(std::ceil(left * 1000.0));
+}
+
+timeval toTimeval(double seconds)
+{
+    timeval tv{};
+    tv.tv_sec = time_t(seconds);
+    tv.tv_usec = suseconds_t((seconds - double(tv.tv_sec)) * 1e6);
+    return tv;
+}
+
+// Waits until fd is ready for events or the deadline passes; true when ready.
+bool waitReady(int fd, short events, double deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, remainingMillis(deadline));
+        if (n > 0)
+            return true;
+        if (n == 0)
+            return false;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// A rate of bytes over seconds; no time has no rate.
+float rateOf(int64_t bytes, float seconds)
+{
+    return seconds > 0 ? float(double(bytes) / double(seconds)) : 0.0f;
+}
+
+// Connects fd to the address within timeoutSeconds; 0 when connected.
+int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, double timeoutSeconds)
+{
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
+        return -1;
+    if (::connect(fd, address, length) != 0) {
+        if (errno != EINPROGRESS)
+            return -1;
+        if (!waitReady(fd, POLLOUT, monotonicSeconds() + timeoutSeconds))
+            return -1;
+        int soError = 0;
+        socklen_t len = sizeof soError;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0)
+            return -1;
+    }
+    return ::fcntl(fd, F_SETFL, flags) < 0 ? -1 : 0;
+}
+
+} // namespace
+
+TarvikTcpNet::TarvikTcpNet() = default;
+
+TarvikTcpNet::TarvikTcpNet(const NdtClientConfig& config)
+    : config_(config)
+{
+}
+
+TarvikTcpNet::~TarvikTcpNet()
+{
+    if (cntrlSock_ != -1)
+        ::close(cntrlSock_);
+    if (testSock_ != -1)
+        ::close(testSock_);
+}
+
+int TarvikTcpNet::abortError(int code)
+{
+    tcpError_ = code;
+    if (cntrlSock_ != -1) {
+        ::close(cntrlSock_);
+        cntrlSock_ = -1;
+    }
+    closeTestSocket();
+    return code;
+}
+
+void TarvikTcpNet::closeTestSocket()
+{
+    if (testSock_ != -1) {
+        ::close(testSock_);
+        testSock_ = -1;
+    }
+}
+
+int TarvikTcpNet::report(int phase)
+{
+    if (!delegate_)
+        return 0;
+    int answer = 0;
+    performOnMainThread([&] { answer = delegate_->TarvikTcpNetUpdate(this, phase); }, true);
+    return answer != 0 ? abortError(NdtAbortedByDelegate) : 0;
+}
+
+int TarvikTcpNet::sendMsgType(int type, const void* payload, uint32_t length)
+{
+    // Header and payload in one buffer: servers read a message with one read.
+    const QByteArray message = ndtBuildMessage(uint8_t(type), payload, length);
+    if (message.isEmpty())
+        return abortError(NdtSendFailed);
+    const char* data = message.constData();
+    size_t left = size_t(message.size());
+    const double deadline = monotonicSeconds() + config_.ioTimeoutSeconds;
+    while (left > 0) {
+        if (!waitReady(cntrlSock_, POLLOUT, deadline))
+            return abortError(NdtSendFailed);
+        const ssize_t n = ::send(cntrlSock_, data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return abortError(NdtSendFailed);
+        }
+        // A short write sends only the rest next time.
+        data += n;
+        left -= size_t(n);
+    }
+    return 0;
+}
+
+int TarvikTcpNet::readFull(int fd, void* buffer, size_t length)
+{
+    auto* out = static_cast<unsigned char*>(buffer);
+    size_t got = 0;
+    const double deadline = monotonicSeconds() + config_.ioTimeoutSeconds;
+    while (got < length) {
+        if (!waitReady(fd, POLLIN, deadline))
+            return -1;
+        const ssize_t n = ::recv(fd, out + got, length - got, MSG_DONTWAIT);
+        if (n == 0)
+            return -1;
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return -1;
+        }
+        got += size_t(n);
+    }
+    return 0;
+}
+
+int TarvikTcpNet::rcvMsgType()
+{
+    unsigned char header[NdtHeaderSize];
+    if (readFull(cntrlSock_, header, sizeof header) != 0)
+        return abortError(NdtReadFailed);
+    const NdtHeader parsed = ndtParseHeader(header);
+    msgType_ = parsed.type;
+    if (parsed.length > kMsgBufSize)
+        return abortError(NdtPayloadTooLong);
+    if (parsed.length && readFull(cntrlSock_, msgBuf_, parsed.length) != 0)
+        return abortError(NdtReadFailed);
+    msgLen_ = parsed.length;
+    msgBuf_[msgLen_] = 0;
+    return 0;
+}
+
+int TarvikTcpNet::decodeMsgInt(int* value)
+{
+    return ndtDecodeInt(reinterpret_cast<const char*>(msgBuf_), msgLen_, value);
+}
+
+int TarvikTcpNet::connectToHost(const QString& host)
+{
+    srvHost_ = host;
+    hostIpStr_.clear();
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    const QByteArray port = QByteArray::number(config_.controlPort);
+    if (::getaddrinfo(host.toUtf8().constData(), port.constData(), &hints, &found) != 0 || !found)
+        return abortError(NdtResolveFailed);
+
+    const addrinfo* chosen = nullptr;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        cntrlSock_ = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (cntrlSock_ != -1) {
+            chosen = a;
+            break;
+        }
+    }
+    if (!chosen) {
+        ::freeaddrinfo(found);
+        return abortError(NdtNoSocket);
+    }
+    // Only this first address is tried.
+    if (connectWithTimeout(cntrlSock_, chosen->ai_addr, chosen->ai_addrlen, config_.ioTimeoutSeconds) != 0) {
+        ::freeaddrinfo(found);
+        return abortError(NdtConnectFailed);
+    }
+    // Numeric text only: a reverse look-up could block for long.
+    char text[NI_MAXHOST];
+    if (::getnameinfo(chosen->ai_addr, chosen->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0)
+        hostIpStr_ = QString::fromLatin1(text);
+    ::freeaddrinfo(found);
+
+    const timeval tv = toTimeval(config_.ioTimeoutSeconds);
+    if (::setsockopt(cntrlSock_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0
+        || ::setsockopt(cntrlSock_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0)
+        return abortError(NdtSocketOption);
+    return 0;
+}
+
+int TarvikTcpNet::startAllTests(int tests, TarvikTcpNetDelegate* delegate)
+{
+    delegate_ = delegate;
+    if (cntrlSock_ == -1)
+        return abortError(NdtConnectFailed);
+
+    const unsigned char login = static_cast<unsigned char>(tests | NdtTestStatus);
+    if (sendMsgType(NdtMsgLogin, &login, 1) != 0)
+        return tcpError_;
+
+    // The kickoff's content is not examined, only its length.
+    unsigned char kickoff[NdtKickoffSize];
+    if (readFull(cntrlSock_, kickoff, sizeof kickoff) != 0)
+        return abortError(NdtBadKickoffOrQueue);
+
+    int positions = 0;
+    for (;;) {
+        if (rcvMsgType() != 0)
+            return tcpError_;
+        if (msgType_ != NdtSrvQueue || msgLen_ == 0)
+            return abortError(NdtBadKickoffOrQueue);
+        int value = 0;
+        if (decodeMsgInt(&value) != 0)
+            return abortError(NdtQueueFault);
+        if (value == NdtQueueGo)
+            break;
+        if (value == NdtQueueServerFault)
+            return abortError(NdtQueueFault);
+        if (value == NdtQueueServerBusy)
+            return abortError(NdtServerBusy);
+        if (value == NdtQueueServerBusy60)
+            return abortError(NdtServerBusy60);
+        if (value == NdtQueueHeartbeat) {
+            const QByteArray waiting = ndtWaitingPayload(tests);
+            if (sendMsgType(NdtMsgWaiting, waiting.constData(), uint32_t(waiting.size())) != 0)
+                return tcpError_;
+            continue;
+        }
+        if (++positions > 3)
+            return abortError(NdtQueueFault);
+    }
+
+    if (rcvMsgType() != 0)
+        return tcpError_;
+    if (msgType_ != NdtMsgLogin || msgLen_ == 0 || msgBuf_[0] != 'v')
+        return abortError(NdtBadVersion);
+
+    if (rcvMsgType() != 0)
+        return tcpError_;
+    if (msgType_ != NdtMsgLogin || msgLen_ == 0)
+        return abortError(NdtBadTestList);
+
+    // The list is copied out: the tests reuse the message buffer.
+    const std::vector<int> order = ndtScanTestList(reinterpret_cast<const char*>(msgBuf_), msgLen_);
+    for (int test : order) {
+        const int result = test == NdtTestDownload ? testSrv2Dev() : testDev2Srv();
+        if (result != 0)
+            return result;
+    }
+
+    // Nothing more is read or written on the control connection.
+    if (cntrlSock_ != -1) {
+        ::close(cntrlSock_);
+        cntrlSock_ = -1;
+    }
+    return 0;
+}
+
+void TarvikTcpNet::startInBackground(std::shared_ptr<TarvikTcpNet> net, const QString& host, int tests,
+                                     TarvikTcpNetDelegate* delegate, std::function<void(int result)> done)
+{
+    std::thread([net = std::move(net), host, tests, delegate, done = std::move(done)]() mutable {
+        int result = net->connectToHost(host);
+        if (result == 0)
+            result = net->startAllTests(tests, delegate);
+        performOnMainThread([net, result, done = std::move(done)] {
+            if (done)
+                done(result);
+        }, false);
+    }).detach();
+}
+
+int TarvikTcpNet::connectToTestServerOnPort(int port)
+{
+    if (port < 1 || port > 65535)
+        return abortError(NdtBadPort);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    const QByteArray service = QByteArray::number(port);
+    if (::getaddrinfo(srvHost_.toUtf8().constData(), service.constData(), &hints, &found) != 0 || !found)
+        return abortError(NdtResolveFailed);
+    for (const addrinfo* a = found; a && testSock_ == -1; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd == -1)
+            continue;
+        if (connectWithTimeout(fd, a->ai_addr, a->ai_addrlen, config_.ioTimeoutSeconds) == 0)
+            testSock_ = fd;
+        else
+            ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    if (testSock_ == -1)
+        return abortError(NdtConnectFailed);
+
+    const timeval tv = toTimeval(config_.ioTimeoutSeconds);
+    const int one = 1;
+    if (::setsockopt(testSock_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0
+        || ::setsockopt(testSock_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0
+        || ::setsockopt(testSock_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0)
+        return abortError(NdtSocketOption);
+    return 0;
+}
+
+int TarvikTcpNet::testSrv2Dev()
+{
+    if (report(NdtPhaseDownloadBegin) != 0)
+        return tcpError_;
+
+    if (rcvMsgType() != 0)
+        return tcpError_;
+    if (msgType_ != NdtTestPrepare || msgLen_ == 0)
+        return abortError(NdtBadPrepare);
+    int port = 0;
+    if (decodeMsgInt(&port) != 0)
+        return abortError(NdtBadPort);
+    if (connectToTestServerOnPort(port) != 0)
+        return tcpError_;
+
+    if (rcvMsgType() != 0)
+        return tcpError_;
+    if (msgType_ != NdtTestStart)
+        return abortError(NdtBadStart);
+
+    const double start = monotonicSeconds();
+    double lastReport = start;
+    downBytes_ = 0;
+    for (;;) {
+        if (!waitReady(testSock_, POLLIN, monotonicSeconds() + config_.ioTimeoutSeconds))
+            return abortError(NdtNoDownloadData);
+        const ssize_t n = ::recv(testSock_, msgBuf_, kStreamChunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // the server closes when its test time is over
+        downBytes_ += n;
+        const double now = monotonicSeconds();
+        if (now - lastReport > config_.reportIntervalSeconds) {
+            elapsedTime_ = float(now - start);
+            downBPS_ = rateOf(downBytes_, elapsedTime_);
+            progress_ = float((now - start) / config_.progressSpan);
+            lastReport = now;
+            if (report(NdtPhaseDownloadProgress) != 0)
+                return tcpError_;
+        }
+    }
+    elapsedTime_ = float(monotonicSeconds() - start);
+    downBPS_ = rateOf(downBytes_, elapsedTime_);
+    progress_ = 1.0f;
+    closeTestSocket();
+    if (report(NdtPhaseDownloadProgress) != 0)
+        return tcpError_;
+
+    // The server's own measurement comes first; it is not used.
+    if (rcvMsgType() != 0)
+        return tcpError_;
+    if (msgType_ != NdtTestMsg || msgLen_ == 0)
+        return abortError(NdtBadTestResult);
+
+    const QByteArray kbps = ndtKbpsText(downBPS_);
+    if (sendMsgType(NdtTestMsg, kbps.constData(), uint32_t(kbps.size())) != 0)
+        return tcpError_;
+
+    // The server's test variables, one TEST_MSG each, up to TEST_FINALIZE.
+    for (;;) {
+        if (rcvMsgType() != 0)
+            return tcpError_;
+        if (msgType_ == NdtTestMsg)
+            continue;
+        if (msgType_ != NdtTestFinalize)
+            return abortError(NdtBadTestResult);
+        return report(NdtPhaseDownloadDone);
+    }
+}
+
+int TarvikTcpNet::testDev2Srv()
+{
+    if (rcvMsgType() != 0)
+        return tcpError_;
+    if (msgType_ != NdtTestPrepare || msgLen_ == 0)
+        return abortError(NdtBadPrepare);
+    int port = 0;
+    if (decodeMsgInt(&port) != 0)
+        return abortError(NdtBadPort);
+    if (connectToTestServerOnPort(port) != 0)
+        return tcpError_;
+    if (rcvMsgType() != 0)
+        return tcpError_;
+    if (msgType_ != NdtTestStart)
+        return abortError(NdtBadStart);
+
+    ndtFillUploadBlock(msgBuf_, kStreamChunk);
+    if (report(NdtPhaseUploadBegin) != 0)
+        return tcpError_;
+
+    // Writes never raise SIGPIPE (MSG_NOSIGNAL), so the process-wide signal
+    // disposition is left alone; a stalled server ends the stream through the
+    // send time-out.
+    const double start = monotonicSeconds();
+    double lastReport = start;
+    double now = start;
+    size_t offset = 0; // after a short write the next one sends the rest of the block
+    upBytes_ = 0;
+    do {
+        const ssize_t n = ::send(testSock_, msgBuf_ + offset, kStreamChunk - offset, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // the server closes at the end of its test
+        upBytes_ += n;
+        offset = (offset + size_t(n)) % kStreamChunk;
+        now = monotonicSeconds();
+        if (now - lastReport > config_.reportIntervalSeconds) {
+            const double t = now - start;
+            elapsedTime_ = float(t);
+            const float rate = rateOf(upBytes_, elapsedTime_);
+            if (t < 0.5)
+                upBPS_ = rate / 6;
+            else if (t < 1.0)
+                upBPS_ = rate * 0.25f;
+            else if (t < 2.0)
+                upBPS_ = rate * 0.5f;
+            else
+                upBPS_ = rate;
+            progress_ = float(t / config_.progressSpan);
+            lastReport = now;
+            if (report(NdtPhaseUploadProgress) != 0)
+                return tcpError_;
+        }
+    } while (now - start < config_.uploadSeconds);
+    elapsedTime_ = float(monotonicSeconds() - start);
+    upBPS_ = rateOf(upBytes_, elapsedTime_);
+    progress_ = 1.0f;
+    closeTestSocket();
+    if (report(NdtPhaseUploadProgress) != 0)
+        return tcpError_;
+
+    if (rcvMsgType() != 0)
+        return tcpError_;
+    if (msgType_ != NdtTestMsg || msgLen_ == 0)
+        return abortError(NdtBadTestResult);
+    if (rcvMsgType() != 0)
+        return tcpError_;
+    if (msgType_ != NdtTestFinalize)
+        return abortError(NdtBadTestResult);
+    return report(NdtPhaseUploadDone);
+}
+
+} // namespace quovan
