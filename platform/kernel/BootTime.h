@@ -16,7 +16,7 @@ namespace quovan {
 struct BootTimeFiles {
     QString procStat = QStringLiteral("/proc/stat");
     QString bootId = QStringLiteral("/proc/sys/kernel/random/boot_id");
-    QString state;  // empty: $XDG_DATA_HOME/quovan/boot.plist
+    QString state;  // remembered boot; empty: "boot-time" in the data folder
 };
 
 // The "btime" line of /proc/stat text; nullopt when missing or malformed.
