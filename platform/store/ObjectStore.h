@@ -93,6 +93,7 @@ public:
     QString path() const;
 
 private:
+    friend class ManagedObject;
     ManagedObjectContext();
     struct Impl;
     std::unique_ptr<Impl> d;

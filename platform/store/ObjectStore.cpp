@@ -1,0 +1,641 @@
+#include "platform/store/ObjectStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace quovan {
+
+namespace {
+
+const QString kPrimaryKey = QStringLiteral("Z_PK");
+
+void setError(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+}
+
+QString quoted(const QString& identifier)
+{
+    QString inner = identifier;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString columnType(AttributeType type)
+{
+    switch (type) {
+    case AttributeType::Date:
+    case AttributeType::Double: return QStringLiteral("REAL");
+    case AttributeType::Integer64:
+    case AttributeType::Boolean: return QStringLiteral("INTEGER");
+    case AttributeType::String: return QStringLiteral("TEXT");
+    }
+    return QString();
+}
+
+// A value as the attribute holds it in memory; invalid when unset or unfitting.
+QVariant canonical(AttributeType type, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (type) {
+    case AttributeType::Date: {
+        const QDateTime t = v.toDateTime();
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    case AttributeType::Integer64:
+        if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULong)
+            return QVariant::fromValue<quint64>(v.toULongLong());
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+            const double d = v.toDouble();
+            if (!std::isfinite(d))
+                return {};
+            return QVariant::fromValue<quint64>(d < 0 ? quint64(qint64(d)) : quint64(d));
+        }
+        return QVariant::fromValue<quint64>(quint64(v.toLongLong()));
+    case AttributeType::Double: return QVariant(v.toDouble());
+    case AttributeType::Boolean: return QVariant(v.toBool());
+    case AttributeType::String: return QVariant(v.toString());
+    }
+    return {};
+}
+
+// Memory to column and back. Dates are REAL seconds since the epoch; counts
+// keep their 64 bits in a signed INTEGER.
+QVariant toColumn(AttributeType type, const QVariant& v)
+{
+    if (!v.isValid())
+        return QVariant();
+    switch (type) {
+    case AttributeType::Date: return QVariant(double(v.toDateTime().toMSecsSinceEpoch()) / 1000.0);
+    case AttributeType::Integer64: return QVariant(qlonglong(v.toULongLong()));
+    case AttributeType::Double: return QVariant(v.toDouble());
+    case AttributeType::Boolean: return QVariant(qlonglong(v.toBool() ? 1 : 0));
+    case AttributeType::String: return QVariant(v.toString());
+    }
+    return QVariant();
+}
+
+QVariant fromColumn(AttributeType type, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (type) {
+    case AttributeType::Date:
+        return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(v.toDouble() * 1000.0)), QTimeZone::utc());
+    case AttributeType::Integer64:
+        if (v.typeId() == QMetaType::Double)
+            return canonical(type, v);
+        return QVariant::fromValue<quint64>(quint64(v.toLongLong()));
+    default: return canonical(type, v);
+    }
+}
+
+// Ordering of two in-memory values of one attribute; unset sorts first.
+int compareValues(AttributeType type, const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return int(a.isValid()) - int(b.isValid());
+    auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (type) {
+    case AttributeType::Date: return cmp(a.toDateTime().toMSecsSinceEpoch(), b.toDateTime().toMSecsSinceEpoch());
+    case AttributeType::Integer64: return cmp(a.toULongLong(), b.toULongLong());
+    case AttributeType::Double: return cmp(a.toDouble(), b.toDouble());
+    case AttributeType::Boolean: return cmp(int(a.toBool()), int(b.toBool()));
+    case AttributeType::String: return cmp(a.toString(), b.toString());
+    }
+    return 0;
+}
+
+bool matches(AttributeType type, const QVariant& value, const FetchPredicate& p)
+{
+    const QVariant wanted = canonical(type, p.value);
+    if (!value.isValid() || !wanted.isValid()) // unset only equals unset
+        return p.op == FetchPredicate::Op::Equal && !value.isValid() && !wanted.isValid();
+    const int c = compareValues(type, value, wanted);
+    switch (p.op) {
+    case FetchPredicate::Op::Less: return c < 0;
+    case FetchPredicate::Op::LessOrEqual: return c <= 0;
+    case FetchPredicate::Op::Equal: return c == 0;
+    case FetchPredicate::Op::GreaterOrEqual: return c >= 0;
+    case FetchPredicate::Op::Greater: return c > 0;
+    }
+    return false;
+}
+
+const char* sqlOperator(FetchPredicate::Op op)
+{
+    switch (op) {
+    case FetchPredicate::Op::Less: return "<";
+    case FetchPredicate::Op::LessOrEqual: return "<=";
+    case FetchPredicate::Op::Equal: return "=";
+    case FetchPredicate::Op::GreaterOrEqual: return ">=";
+    case FetchPredicate::Op::Greater: return ">";
+    }
+    return "=";
+}
+
+// SQLite orders these the way compareValues does; unsigned counts (stored
+// signed) and strings (bytes, not UTF-16) it does not.
+bool sqlOrdersLikeMemory(AttributeType type)
+{
+    return type == AttributeType::Date || type == AttributeType::Double || type == AttributeType::Boolean;
+}
+
+std::atomic<int> g_connectionCounter{0};
+
+} // namespace
+
+struct ManagedObject::Impl {
+    ManagedObjectContext* context = nullptr;
+    std::weak_ptr<int> contextAlive;
+    const EntityDescription* entity = nullptr;
+    int entityIndex = -1;
+    std::vector<QVariant> values;
+    std::vector<bool> changed;
+    qint64 pk = 0;        // 0 until its insert is committed
+    quint64 sequence = 0; // order of insertion among pending inserts
+    bool inserted = false;
+    bool deleted = false;
+
+    int attributeIndex(const QString& key) const
+    {
+        for (size_t i = 0; i < entity->attributes.size(); ++i)
+            if (entity->attributes[i].name == key)
+                return int(i);
+        return -1;
+    }
+};
+
+struct ManagedObjectContext::Impl {
+    QString path;
+    QString connectionName;
+    QSqlDatabase db;
+    ManagedObjectModel model;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    quint64 nextSequence = 1;
+
+    std::vector<ManagedObjectPtr> inserted; // in insertion order
+    std::map<const ManagedObject*, ManagedObjectPtr> updated;
+    std::map<const ManagedObject*, ManagedObjectPtr> deleted;
+    // Rows already handed out, so that a fetch returns the same object.
+    std::vector<std::map<qint64, std::weak_ptr<ManagedObject>>> registered;
+
+    int entityIndex(const QString& name) const
+    {
+        for (size_t i = 0; i < model.entities.size(); ++i)
+            if (model.entities[i].name == name)
+                return int(i);
+        return -1;
+    }
+
+    QString sqlError(const QSqlQuery& q) const { return q.lastError().text(); }
+
+    bool exec(QSqlQuery& q, QString* error)
+    {
+        if (q.exec())
+            return true;
+        setError(error, sqlError(q));
+        return false;
+    }
+
+    bool createSchema(QString* error)
+    {
+        QSqlQuery q(db);
+        for (const EntityDescription& entity : model.entities) {
+            QStringList columns{quoted(kPrimaryKey) + QStringLiteral(" INTEGER PRIMARY KEY")};
+            for (const AttributeDescription& a : entity.attributes) {
+                if (a.name.compare(kPrimaryKey, Qt::CaseInsensitive) == 0) {
+                    setError(error, QStringLiteral("entity %1: attribute name %2 is reserved").arg(entity.name, a.name));
+                    return false;
+                }
+                columns << quoted(a.name) + QLatin1Char(' ') + columnType(a.type);
+            }
+            if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                            .arg(quoted(entity.name), columns.join(QStringLiteral(", "))))) {
+                setError(error, sqlError(q));
+                return false;
+            }
+            std::set<QString> existing;
+            if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(entity.name)))) {
+                setError(error, sqlError(q));
+                return false;
+            }
+            while (q.next())
+                existing.insert(q.value(1).toString().toLower());
+            if (!existing.count(kPrimaryKey.toLower())) {
+                setError(error, QStringLiteral("table %1 exists without a %2 column").arg(entity.name, kPrimaryKey));
+                return false;
+            }
+            for (const AttributeDescription& a : entity.attributes) {
+                if (existing.count(a.name.toLower()))
+                    continue;
+                if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                .arg(quoted(entity.name), quoted(a.name), columnType(a.type)))) {
+                    setError(error, sqlError(q));
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    ManagedObjectPtr makeObject(ManagedObjectContext* owner, int index)
+    {
+        auto object = std::make_shared<ManagedObject>();
+        object->d = std::make_shared<ManagedObject::Impl>();
+        object->d->context = owner;
+        object->d->contextAlive = alive;
+        object->d->entityIndex = index;
+        object->d->entity = &model.entities[size_t(index)];
+        object->d->values.resize(object->d->entity->attributes.size());
+        object->d->changed.assign(object->d->entity->attributes.size(), false);
+        return object;
+    }
+
+    void markChanged(const ManagedObjectPtr& object) { updated.emplace(object.get(), object); }
+
+    bool writePending(std::vector<std::pair<ManagedObject*, qint64>>& newKeys, QString* error)
+    {
+        QSqlQuery q(db);
+        for (const auto& [raw, object] : deleted) {
+            if (object->d->pk == 0)
+                continue;
+            q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                          .arg(quoted(object->d->entity->name), quoted(kPrimaryKey)));
+            q.addBindValue(object->d->pk);
+            if (!exec(q, error))
+                return false;
+        }
+        for (const auto& [raw, object] : updated) {
+            const ManagedObject::Impl& o = *object->d;
+            if (o.pk == 0 || o.deleted)
+                continue;
+            QStringList sets;
+            QVariantList binds;
+            for (size_t i = 0; i < o.values.size(); ++i) {
+                if (!o.changed[i])
+                    continue;
+                sets << quoted(o.entity->attributes[i].name) + QStringLiteral(" = ?");
+                binds << toColumn(o.entity->attributes[i].type, o.values[i]);
+            }
+            if (sets.isEmpty())
+                continue;
+            q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                          .arg(quoted(o.entity->name), sets.join(QStringLiteral(", ")), quoted(kPrimaryKey)));
+            for (const QVariant& b : binds)
+                q.addBindValue(b);
+            q.addBindValue(o.pk);
+            if (!exec(q, error))
+                return false;
+        }
+        for (const ManagedObjectPtr& object : inserted) {
+            const ManagedObject::Impl& o = *object->d;
+            QStringList names, marks;
+            for (const AttributeDescription& a : o.entity->attributes) {
+                names << quoted(a.name);
+                marks << QStringLiteral("?");
+            }
+            q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quoted(o.entity->name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            for (size_t i = 0; i < o.values.size(); ++i)
+                q.addBindValue(toColumn(o.entity->attributes[i].type, o.values[i]));
+            if (!exec(q, error))
+                return false;
+            newKeys.emplace_back(object.get(), q.lastInsertId().toLongLong());
+        }
+        return true;
+    }
+};
+
+// ---- ManagedObject ---------------------------------------------------------
+
+QString ManagedObject::entityName() const
+{
+    return d ? d->entity->name : QString();
+}
+
+QVariant ManagedObject::valueForKey(const QString& key) const
+{
+    if (!d)
+        return {};
+    const int i = d->attributeIndex(key);
+    return i < 0 ? QVariant() : d->values[size_t(i)];
+}
+
+void ManagedObject::setValue(const QVariant& value, const QString& key)
+{
+    if (!d)
+        return;
+    const int i = d->attributeIndex(key);
+    if (i < 0)
+        return; // not an attribute of this entity
+    d->values[size_t(i)] = canonical(d->entity->attributes[size_t(i)].type, value);
+    d->changed[size_t(i)] = true;
+    if (d->inserted || d->deleted || d->contextAlive.expired())
+        return;
+    // Find our owning pointer through the registry to keep the change pending.
+    auto& rows = d->context->d->registered[size_t(d->entityIndex)];
+    const auto it = rows.find(d->pk);
+    if (it != rows.end())
+        if (ManagedObjectPtr self = it->second.lock())
+            d->context->d->markChanged(self);
+}
+
+bool ManagedObject::isDeleted() const
+{
+    return d && d->deleted;
+}
+
+// ---- ManagedObjectContext --------------------------------------------------
+
+ManagedObjectContext::ManagedObjectContext() : d(std::make_unique<Impl>()) {}
+
+ManagedObjectContext::~ManagedObjectContext()
+{
+    if (d->db.isValid())
+        d->db.close();
+    d->db = QSqlDatabase();
+    if (!d->connectionName.isEmpty())
+        QSqlDatabase::removeDatabase(d->connectionName);
+}
+
+std::shared_ptr<ManagedObjectContext> ManagedObjectContext::open(const QString& path, const ManagedObjectModel& model,
+                                                                 QString* error)
+{
+    std::shared_ptr<ManagedObjectContext> context(new ManagedObjectContext());
+    Impl& d = *context->d;
+    d.path = path;
+    d.model = model;
+    d.registered.resize(model.entities.size());
+    d.connectionName = QStringLiteral("quovan-store-%1").arg(++g_connectionCounter);
+
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        setError(error, QStringLiteral("%1 is not a file").arg(path));
+        return nullptr;
+    }
+    QDir().mkpath(info.absolutePath());
+    d.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d.connectionName);
+    d.db.setDatabaseName(path);
+    d.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!d.db.open()) {
+        setError(error, QStringLiteral("%1: %2").arg(path, d.db.lastError().text()));
+        return nullptr;
+    }
+    // Read before anything is written: a file that is not a database must stay as it was.
+    QSqlQuery probe(d.db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        setError(error, QStringLiteral("%1 is not a usable SQLite database: %2").arg(path, probe.lastError().text()));
+        return nullptr;
+    }
+    probe.finish();
+    // WAL keeps a one-row commit cheap and leaves readers undisturbed.
+    probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    probe.finish();
+    QString why;
+    if (!d.db.transaction()) {
+        setError(error, QStringLiteral("%1: %2").arg(path, d.db.lastError().text()));
+        return nullptr;
+    }
+    if (!d.createSchema(&why)) {
+        d.db.rollback();
+        setError(error, QStringLiteral("%1: %2").arg(path, why));
+        return nullptr;
+    }
+    if (!d.db.commit()) {
+        setError(error, QStringLiteral("%1: %2").arg(path, d.db.lastError().text()));
+        return nullptr;
+    }
+    return context;
+}
+
+ManagedObjectPtr ManagedObjectContext::insertNewObject(const QString& entity)
+{
+    const int index = d->entityIndex(entity);
+    if (index < 0)
+        return nullptr;
+    ManagedObjectPtr object = d->makeObject(this, index);
+    object->d->inserted = true;
+    object->d->sequence = d->nextSequence++;
+    d->inserted.push_back(object);
+    return object;
+}
+
+void ManagedObjectContext::deleteObject(const ManagedObjectPtr& object)
+{
+    if (!object || !object->d || object->d->context != this || object->d->deleted)
+        return;
+    object->d->deleted = true;
+    if (object->d->inserted) {
+        // Never stored: it simply goes away.
+        auto& ins = d->inserted;
+        ins.erase(std::remove(ins.begin(), ins.end(), object), ins.end());
+        return;
+    }
+    d->updated.erase(object.get());
+    d->deleted.emplace(object.get(), object);
+}
+
+std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchRequest(const FetchRequest& request,
+                                                                                       QString* error)
+{
+    const int index = d->entityIndex(request.entity);
+    if (index < 0) {
+        setError(error, QStringLiteral("unknown entity %1").arg(request.entity));
+        return std::nullopt;
+    }
+    const EntityDescription& entity = d->model.entities[size_t(index)];
+    auto attributeIndex = [&](const QString& key) {
+        for (size_t i = 0; i < entity.attributes.size(); ++i)
+            if (entity.attributes[i].name == key)
+                return int(i);
+        return -1;
+    };
+    int predicateIndex = -1;
+    if (request.predicate) {
+        predicateIndex = attributeIndex(request.predicate->key);
+        if (predicateIndex < 0) {
+            setError(error, QStringLiteral("%1 has no attribute %2").arg(entity.name, request.predicate->key));
+            return std::nullopt;
+        }
+    }
+    int sortIndex = -1;
+    if (!request.sortKey.isEmpty()) {
+        sortIndex = attributeIndex(request.sortKey);
+        if (sortIndex < 0) {
+            setError(error, QStringLiteral("%1 has no attribute %2").arg(entity.name, request.sortKey));
+            return std::nullopt;
+        }
+    }
+
+    // Rows whose stored state differs from memory are judged from memory.
+    bool pendingHere = false;
+    for (const auto& o : d->inserted)
+        pendingHere |= o->d->entityIndex == index;
+    for (const auto& [raw, o] : d->updated)
+        pendingHere |= o->d->entityIndex == index;
+    for (const auto& [raw, o] : d->deleted)
+        pendingHere |= o->d->entityIndex == index;
+
+    QStringList columns{quoted(kPrimaryKey)};
+    for (const AttributeDescription& a : entity.attributes)
+        columns << quoted(a.name);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), quoted(entity.name));
+    QVariant bound;
+    const bool sqlFilter =
+        predicateIndex >= 0 && sqlOrdersLikeMemory(entity.attributes[size_t(predicateIndex)].type) &&
+        canonical(entity.attributes[size_t(predicateIndex)].type, request.predicate->value).isValid();
+    if (sqlFilter) {
+        sql += QStringLiteral(" WHERE %1 %2 ?")
+                   .arg(quoted(request.predicate->key), QLatin1String(sqlOperator(request.predicate->op)));
+        const AttributeType type = entity.attributes[size_t(predicateIndex)].type;
+        bound = toColumn(type, canonical(type, request.predicate->value));
+    }
+    const bool sqlSort = sortIndex < 0 || sqlOrdersLikeMemory(entity.attributes[size_t(sortIndex)].type);
+    if (sortIndex >= 0 && sqlSort)
+        sql += QStringLiteral(" ORDER BY %1 %2, %3")
+                   .arg(quoted(request.sortKey), request.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"),
+                        quoted(kPrimaryKey));
+    else
+        sql += QStringLiteral(" ORDER BY %1").arg(quoted(kPrimaryKey));
+    const bool complete = predicateIndex < 0 || sqlFilter;
+    if (request.fetchLimit > 0 && !pendingHere && sqlSort && complete)
+        sql += QStringLiteral(" LIMIT %1").arg(request.fetchLimit);
+
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    if (sqlFilter)
+        q.addBindValue(bound);
+    if (!q.exec()) {
+        setError(error, q.lastError().text());
+        return std::nullopt;
+    }
+
+    std::vector<ManagedObjectPtr> result;
+    auto& registry = d->registered[size_t(index)];
+    while (q.next()) {
+        const qint64 pk = q.value(0).toLongLong();
+        ManagedObjectPtr object;
+        const auto it = registry.find(pk);
+        if (it != registry.end())
+            object = it->second.lock();
+        if (!object) {
+            object = d->makeObject(this, index);
+            object->d->pk = pk;
+            for (size_t i = 0; i < entity.attributes.size(); ++i)
+                object->d->values[i] = fromColumn(entity.attributes[i].type, q.value(int(i) + 1));
+            registry[pk] = object;
+        }
+        if (!object->d->deleted)
+            result.push_back(std::move(object));
+    }
+    q.finish();
+    for (auto it = registry.begin(); it != registry.end();)
+        it = it->second.expired() ? registry.erase(it) : std::next(it);
+    // Changed rows the stored state kept out of the query, and new rows.
+    std::set<qint64> seen;
+    for (const auto& o : result)
+        seen.insert(o->d->pk);
+    for (const auto& [raw, o] : d->updated)
+        if (o->d->entityIndex == index && !seen.count(o->d->pk))
+            result.push_back(o);
+    for (const auto& o : d->inserted)
+        if (o->d->entityIndex == index)
+            result.push_back(o);
+
+    if (predicateIndex >= 0) {
+        const AttributeType type = entity.attributes[size_t(predicateIndex)].type;
+        result.erase(std::remove_if(result.begin(), result.end(),
+                                    [&](const ManagedObjectPtr& o) {
+                                        return !matches(type, o->d->values[size_t(predicateIndex)],
+                                                        *request.predicate);
+                                    }),
+                     result.end());
+    }
+    // Stored rows in key order, then new ones in the order they were made;
+    // a sort key comes first, this order breaks its ties.
+    auto insertionOrder = [](const ManagedObjectPtr& a, const ManagedObjectPtr& b) {
+        const bool aNew = a->d->pk == 0, bNew = b->d->pk == 0;
+        if (aNew != bNew)
+            return bNew;
+        return aNew ? a->d->sequence < b->d->sequence : a->d->pk < b->d->pk;
+    };
+    const AttributeType sortType = sortIndex >= 0 ? entity.attributes[size_t(sortIndex)].type : AttributeType::Double;
+    std::sort(result.begin(), result.end(), [&](const ManagedObjectPtr& a, const ManagedObjectPtr& b) {
+        if (sortIndex >= 0) {
+            const int c = compareValues(sortType, a->d->values[size_t(sortIndex)], b->d->values[size_t(sortIndex)]);
+            if (c != 0)
+                return request.ascending ? c < 0 : c > 0;
+        }
+        return insertionOrder(a, b);
+    });
+    if (request.fetchLimit > 0 && result.size() > size_t(request.fetchLimit))
+        result.resize(size_t(request.fetchLimit));
+    return result;
+}
+
+bool ManagedObjectContext::hasChanges() const
+{
+    return !d->inserted.empty() || !d->updated.empty() || !d->deleted.empty();
+}
+
+bool ManagedObjectContext::save(QString* error)
+{
+    if (!hasChanges())
+        return true;
+    if (!d->db.transaction()) {
+        setError(error, d->db.lastError().text());
+        return false;
+    }
+    std::vector<std::pair<ManagedObject*, qint64>> newKeys;
+    QString why;
+    if (!d->writePending(newKeys, &why)) {
+        d->db.rollback();
+        setError(error, why);
+        return false;
+    }
+    if (!d->db.commit()) {
+        setError(error, d->db.lastError().text());
+        d->db.rollback();
+        return false;
+    }
+    // Committed: the pending state becomes the stored state.
+    for (const auto& [object, pk] : newKeys) {
+        object->d->pk = pk;
+        object->d->inserted = false;
+    }
+    for (const ManagedObjectPtr& object : d->inserted) {
+        std::fill(object->d->changed.begin(), object->d->changed.end(), false);
+        d->registered[size_t(object->d->entityIndex)][object->d->pk] = object;
+    }
+    for (const auto& [raw, object] : d->updated)
+        std::fill(object->d->changed.begin(), object->d->changed.end(), false);
+    for (const auto& [raw, object] : d->deleted)
+        d->registered[size_t(object->d->entityIndex)].erase(object->d->pk);
+    d->inserted.clear();
+    d->updated.clear();
+    d->deleted.clear();
+    return true;
+}
+
+QString ManagedObjectContext::path() const
+{
+    return d->path;
+}
+
+} // namespace quovan
