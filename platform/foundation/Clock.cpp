@@ -52,14 +52,6 @@ qint64 wallSeconds(const QDate& date, qint64 secondsOfDay)
     return epoch.daysTo(date) * kSecondsPerDay + secondsOfDay;
 }
 
-QDateTime sameWallTime(const QDateTime& local, const QDate& day)
-{
-    const QTime t = local.time();
-    const qint64 ms = t.msec();
-    return momentFromWallSeconds(local.timeZone(), wallSeconds(day, t.msecsSinceStartOfDay() / 1000))
-        .addMSecs(ms);
-}
-
 } // namespace
 
 QDateTime Clock::now()
@@ -116,6 +108,12 @@ QDateTime Calendar::dateFromComponents(int year, int month, int day, int hour, i
     return momentFromWallSeconds(timeZone(), wallSeconds(date, seconds - dayCarry * kSecondsPerDay));
 }
 
+QDateTime Calendar::wallClockMoment(const QDate& date, const QTime& time, const QTimeZone& zone)
+{
+    const int ms = time.msecsSinceStartOfDay();
+    return momentFromWallSeconds(zone, wallSeconds(date, ms / 1000)).addMSecs(ms % 1000);
+}
+
 QDateTime Calendar::toLocal(const QDateTime& moment)
 {
     return moment.toTimeZone(timeZone());
@@ -139,14 +137,14 @@ QDateTime Calendar::startOfDay(const QDate& day)
 QDateTime Calendar::addDays(const QDateTime& moment, qint64 days)
 {
     const QDateTime local = toLocal(moment);
-    return sameWallTime(local, local.date().addDays(days));
+    return wallClockMoment(local.date().addDays(days), local.time(), local.timeZone());
 }
 
 QDateTime Calendar::addMonths(const QDateTime& moment, int months)
 {
     // QDate clamps to the month's last day (31 January + 1 month = 28/29 February).
     const QDateTime local = toLocal(moment);
-    return sameWallTime(local, local.date().addMonths(months));
+    return wallClockMoment(local.date().addMonths(months), local.time(), local.timeZone());
 }
 
 qint64 Calendar::wholeDaysBetween(const QDateTime& from, const QDateTime& to)

@@ -30,6 +30,9 @@ public:
     // a repeated time takes its first occurrence.
     static QDateTime dateFromComponents(int year, int month, int day, int hour = 0, int minute = 0,
                                         int second = 0);
+    // The moment of a wall-clock time in any zone, with the same rules for
+    // skipped and repeated times (milliseconds kept).
+    static QDateTime wallClockMoment(const QDate& date, const QTime& time, const QTimeZone& zone);
     static QDateTime toLocal(const QDateTime& moment);   // same moment, in timeZone()
     static QDate localDate(const QDateTime& moment);     // the local calendar day of a moment
     static QDateTime startOfDay(const QDateTime& moment); // local midnight of that day (or the first moment of it)

@@ -488,4 +488,13 @@ bool writePlistFile(const QString& path, const QVariant& root, QString* error)
     return true;
 }
 
+bool keepBadFileAside(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const QString aside = path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    return QFile::rename(path, aside);
+}
+
 } // namespace quovan

@@ -32,4 +32,9 @@ std::optional<QVariant> readPlistFile(const QString& path, QString* error = null
 // the previous file intact. Creates the parent folder when needed.
 bool writePlistFile(const QString& path, const QVariant& root, QString* error = nullptr);
 
+// Moves a file that could not be read out of the way, to path + ".bad" (an
+// older one there is replaced), so that writing a fresh file loses nothing of
+// it. True when nothing is left at path.
+bool keepBadFileAside(const QString& path);
+
 } // namespace quovan

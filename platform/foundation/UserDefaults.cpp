@@ -51,9 +51,7 @@ struct UserDefaults::Impl : std::enable_shared_from_this<UserDefaults::Impl> {
     bool writeLocked()
     {
         if (keepBadFile) {
-            const QString aside = path + QStringLiteral(".bad");
-            QFile::remove(aside);
-            if (QFile::exists(path) && !QFile::rename(path, aside)) {
+            if (!keepBadFileAside(path)) {
                 systemLog(QStringLiteral("user defaults: cannot move %1 aside; not written").arg(path));
                 return false;
             }
