@@ -222,7 +222,7 @@ int TarvikTcpNet::connectToHost(const QString& host)
         return abortError(NdtNoSocket);
     }
     // Only this first address is tried.
-    if (connectWithTimeout(cntrlSock_, chosen->ai_addr, chosen->ai_addrlen, config_.ioTimeoutSeconds) != 0) {
+    if (connectWithTimeout(cntrlSock_, chosen->ai_addr, chosen->ai_addrlen, config_.connectTimeoutSeconds) != 0) {
         ::freeaddrinfo(found);
         return abortError(NdtConnectFailed);
     }
@@ -337,7 +337,7 @@ int TarvikTcpNet::connectToTestServerOnPort(int port)
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd == -1)
             continue;
-        if (connectWithTimeout(fd, a->ai_addr, a->ai_addrlen, config_.ioTimeoutSeconds) == 0)
+        if (connectWithTimeout(fd, a->ai_addr, a->ai_addrlen, config_.connectTimeoutSeconds) == 0)
             testSock_ = fd;
         else
             ::close(fd);

@@ -65,7 +65,8 @@ public:
 // Time-outs and durations; the defaults are what real runs use, tests shorten them.
 struct NdtClientConfig {
     int controlPort = 3001;
-    double ioTimeoutSeconds = 5.0;     // connect, receive and send time-outs
+    double connectTimeoutSeconds = 5.0; // control and test connections
+    double ioTimeoutSeconds = 5.0;     // receive and send time-outs
     double uploadSeconds = 10.0;       // length of the upload stream
     double reportIntervalSeconds = 0.2; // progress reports are more than this apart
     double progressSpan = 10.0;        // progress = elapsed / this while streaming
