@@ -245,5 +245,30 @@ TEST(LinkDump, LastMessageWithoutPaddingIsAccepted)
     EXPECT_EQ(links.size(), 1u);
 }
 
+// Random damage to a valid dump: the walk may fail, but never reads out of
+// bounds (the sanitizer builds watch) and never hands over a nameless link.
+TEST(LinkDump, DamagedDumpsNeverMisbehave)
+{
+    Dump valid;
+    valid.link("lo", 1, 1).link("en0", 1000, 2000).link("pdp_ip0", 3, 4, 0).done();
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 5000; ++round) {
+        std::vector<uint8_t> bytes = valid.bytes;
+        const int damage = 1 + int(next() % 4);
+        for (int i = 0; i < damage; ++i)
+            bytes[next() % bytes.size()] = static_cast<uint8_t>(next());
+        if (next() % 3 == 0)
+            bytes.resize(next() % bytes.size());
+        std::vector<uint8_t> exact(bytes);
+        std::vector<LinkCounters> links;
+        parseLinkDump(exact.data(), exact.size(), kSeq, links);
+        for (const LinkCounters& l : links) {
+            EXPECT_FALSE(l.name.isEmpty());
+            EXPECT_LT(l.name.size(), IFNAMSIZ);
+        }
+    }
+}
+
 } // namespace
 } // namespace quovan
