@@ -1,6 +1,7 @@
 // One counter read (VazInterfaceData update) against a bare RTM_GETLINK dump
 // (socket, send, receive until done) in a namespace with 2 and with 50
 // interfaces. Needs root to make the namespaces.
+#include "platform/kernel/LinkDump.h"
 #include "tests/support/Netns.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/net/VazInterfaceData.h"
@@ -40,17 +41,10 @@ int bareDump()
     const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
     if (fd < 0)
         return -1;
-    struct {
-        nlmsghdr header;
-        ifinfomsg info;
-    } request{};
-    request.header.nlmsg_len = sizeof request;
-    request.header.nlmsg_type = RTM_GETLINK;
-    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    request.header.nlmsg_seq = 1;
+    static const std::vector<uint8_t> request = linkDumpRequest();
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    ::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel);
+    ::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel);
     static char buffer[64 * 1024];
     int links = 0;
     for (bool done = false; !done;) {
@@ -70,13 +64,24 @@ int bareDump()
     return links;
 }
 
-void BM_BareLinkDump(benchmark::State& state)
+// The namespace for this run's interface count; null (run skipped) without one.
+const NetNamespace* prepare(benchmark::State& state)
 {
-    if (!runningAsRoot())
-        return state.SkipWithError("needs root");
+    if (!runningAsRoot()) {
+        state.SkipWithError("needs root");
+        return nullptr;
+    }
     const NetNamespace* ns = namespaceWith(static_cast<int>(state.range(0)));
     if (!ns)
-        return state.SkipWithError("no namespace");
+        state.SkipWithError("no namespace");
+    return ns;
+}
+
+void BM_BareLinkDump(benchmark::State& state)
+{
+    const NetNamespace* ns = prepare(state);
+    if (!ns)
+        return;
     EnterNetNamespace inside(*ns);
     for (auto _ : state)
         benchmark::DoNotOptimize(bareDump());
@@ -84,11 +89,9 @@ void BM_BareLinkDump(benchmark::State& state)
 
 void BM_CounterUpdate(benchmark::State& state)
 {
-    if (!runningAsRoot())
-        return state.SkipWithError("needs root");
-    const NetNamespace* ns = namespaceWith(static_cast<int>(state.range(0)));
+    const NetNamespace* ns = prepare(state);
     if (!ns)
-        return state.SkipWithError("no namespace");
+        return;
     EnterNetNamespace inside(*ns);
     VazInterfaceData reader(nullptr, [] { return std::optional<qint64>(0); });
     for (auto _ : state)

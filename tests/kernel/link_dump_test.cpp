@@ -44,6 +44,15 @@ public:
         pad();
         return *this;
     }
+    // An attribute header claiming length, with nothing behind it.
+    Dump& attributeHeader(unsigned short type, unsigned short length)
+    {
+        rtattr a{};
+        a.rta_type = type;
+        a.rta_len = length;
+        put(&a, sizeof a);
+        return *this;
+    }
     Dump& name(const char* n) { return attribute(IFLA_IFNAME, n, std::strlen(n) + 1); }
     Dump& stats(uint64_t rxBytes, uint64_t txBytes)
     {
@@ -183,23 +192,9 @@ TEST(LinkDump, MalformedBytesFailWithoutReadingPastThem)
         {"message cut inside the datagram", [](Dump& d) { d.link("en0", 1, 2); d.bytes.resize(d.bytes.size() - 20); }},
         {"no room for the interface header", [](Dump& d) { d.begin(RTM_NEWLINK).end(); }},
         {"attribute longer than its message",
-         [](Dump& d) {
-             d.begin(RTM_NEWLINK).info(IFF_UP).name("en0");
-             rtattr a{};
-             a.rta_type = IFLA_MTU;
-             a.rta_len = 200;
-             d.put(&a, sizeof a);
-             d.end();
-         }},
+         [](Dump& d) { d.begin(RTM_NEWLINK).info(IFF_UP).name("en0").attributeHeader(IFLA_MTU, 200).end(); }},
         {"attribute length below its header",
-         [](Dump& d) {
-             d.begin(RTM_NEWLINK).info(IFF_UP).name("en0");
-             rtattr a{};
-             a.rta_type = IFLA_MTU;
-             a.rta_len = 2;
-             d.put(&a, sizeof a);
-             d.end();
-         }},
+         [](Dump& d) { d.begin(RTM_NEWLINK).info(IFF_UP).name("en0").attributeHeader(IFLA_MTU, 2).end(); }},
         {"statistics too short",
          [](Dump& d) {
              uint64_t few[4] = {};
