@@ -12,7 +12,10 @@
 #include <QString>
 #include <QTimeZone>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quovan {
 
@@ -28,8 +31,9 @@ struct LocalNotification {
 class NotificationCenter {
 public:
     static NotificationCenter& shared();
-    // Tests: a fresh centre (reloads its file), no D-Bus.
-    static void resetSharedForTesting();
+    // Tests: a fresh centre (reloads its file), no D-Bus unless asked for
+    // (a test that runs its own session bus).
+    static void resetSharedForTesting(bool withSessionBus = false);
 
     // Delivers at once (fireDate invalid) or schedules; returns the handle
     // that cancel() takes back (non-empty).
@@ -37,6 +41,9 @@ public:
     void presentLocalNotificationNow(const LocalNotification& n);
     void cancelLocalNotification(const QByteArray& handle);
     std::vector<std::pair<QByteArray, LocalNotification>> scheduledLocalNotifications() const;
+    // Delivers every scheduled notification whose time has come. A timer calls
+    // it; tests call it after moving the injected clock.
+    void deliverDueNotifications();
 
     // Called on the main thread for each notification delivered while the program runs.
     void setDeliveryHandler(std::function<void(const LocalNotification&)> handler);
@@ -45,6 +52,8 @@ public:
 
     void setApplicationIconBadgeNumber(int number);
     int applicationIconBadgeNumber() const;
+
+    ~NotificationCenter();
 
 private:
     NotificationCenter();
