@@ -170,5 +170,18 @@ TEST_F(KernelCounters, VanishedInterfaceKeepsItsLastCounts)
     EXPECT_EQ(reader.cellOutBytes(), before);
 }
 
+TEST_F(KernelCounters, TableOfManyDatagramsArrivesWhole)
+{
+    // 80 interfaces answer in several datagrams of the dump.
+    ASSERT_TRUE(device.exec("for i in $(seq 1 40); do ip link add a$i type veth peer name b$i || exit 1; done"));
+    EnterNetNamespace inside(device);
+    NetlinkCounterSource source;
+    std::vector<LinkCounters> links;
+    ASSERT_EQ(source.readLinks(links), CounterReadOk);
+    EXPECT_EQ(links.size(), 81u); // and lo
+    EXPECT_EQ(links.front().name, "lo");
+    EXPECT_EQ(links.back().name, "a40");
+}
+
 } // namespace
 } // namespace quovan
