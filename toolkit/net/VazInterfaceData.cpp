@@ -49,6 +49,7 @@ int VazInterfaceData::updateInterfaceData()
 {
     const std::shared_ptr<CounterSource> source = source_ ? source_ : defaultCounterSource();
     int result;
+    links_.clear(); // a scripted source may only append
     try {
         result = source->readLinks(links_);
     } catch (const std::bad_alloc&) {
