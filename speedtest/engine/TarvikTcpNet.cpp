@@ -379,11 +379,13 @@ int TarvikTcpNet::testSrv2Dev()
     double lastReport = start;
     downBytes_ = 0;
     for (;;) {
-        if (!waitReady(testSock_, POLLIN, monotonicSeconds() + config_.ioTimeoutSeconds))
-            return abortError(NdtNoDownloadData);
+        // The receive time-out of the test socket bounds each wait for data
+        // (one call per read instead of a poll and a read).
         const ssize_t n = ::recv(testSock_, msgBuf_, kStreamChunk, 0);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return abortError(NdtNoDownloadData);
         if (n <= 0)
             break; // the server closes when its test time is over
         downBytes_ += n;

@@ -543,6 +543,10 @@ bool Session::upload(bool stall, double* seconds)
         if (n <= 0)
             break; // the client ended its stream
         size_t used = 0;
+        if (!script_.checkUploadPattern) {
+            received += n;
+            continue;
+        }
         if (head.size() < qsizetype(period)) {
             used = std::min(size_t(n), period - size_t(head.size()));
             head.append(buffer.data(), qsizetype(used));

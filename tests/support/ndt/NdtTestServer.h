@@ -66,6 +66,7 @@ struct NdtServerScript {
     double downloadSeconds = 0.3;    // the server sends this long ...
     int64_t downloadMinBytes = 0;    // ... and at least this much
     double uploadSeconds = 10.0;     // the server stops reading after this
+    bool checkUploadPattern = true;  // off for throughput figures
     bool variablesBeforeClientRate = false; // the two orders real servers use
     QStringList variables = {"CurMSS: 65483", "MaxRwinRcvd: 6291456", "SumRTT: 2412",
                              "CountRTT: 1067", "CongestionSignals: 0"};
