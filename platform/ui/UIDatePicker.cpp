@@ -1,0 +1,70 @@
+#include "platform/ui/UIDatePicker.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/UIFont.h"
+#include <QDateTimeEdit>
+#include <QSignalBlocker>
+
+namespace quovan {
+
+UIDatePicker::UIDatePicker(const CGRect& frame) : UIControl(frame), edit_(new QDateTimeEdit(this))
+{
+    setBackgroundColor(UIColor::whiteColor());
+    edit_->setCalendarPopup(true);
+    edit_->setFont(UIFont::systemFontOfSize(20));
+    {
+        const QSignalBlocker block(edit_);
+        edit_->setDateTime(Clock::now());
+    }
+    setDatePickerMode(UIDatePickerModeDateAndTime);
+    connect(edit_, &QDateTimeEdit::dateTimeChanged, this, [this]() { sendActionsForControlEvents(UIControlEventValueChanged); });
+}
+
+QDateTime UIDatePicker::date() const { return edit_->dateTime(); }
+
+void UIDatePicker::setDate(const QDateTime& date, bool)
+{
+    if (!date.isValid())
+        return;
+    const QSignalBlocker block(edit_);
+    edit_->setDateTime(Calendar::toLocal(date));
+}
+
+void UIDatePicker::setMinimumDate(const QDateTime& date)
+{
+    minimum_ = date;
+    const QSignalBlocker block(edit_);
+    if (date.isValid())
+        edit_->setMinimumDateTime(Calendar::toLocal(date));
+    else
+        edit_->clearMinimumDateTime();
+}
+
+void UIDatePicker::setMaximumDate(const QDateTime& date)
+{
+    maximum_ = date;
+    const QSignalBlocker block(edit_);
+    if (date.isValid())
+        edit_->setMaximumDateTime(Calendar::toLocal(date));
+    else
+        edit_->clearMaximumDateTime();
+}
+
+void UIDatePicker::setDatePickerMode(int mode)
+{
+    mode_ = mode;
+    const QSignalBlocker block(edit_);
+    switch (mode) {
+    case UIDatePickerModeTime: edit_->setDisplayFormat(QStringLiteral("HH:mm")); break;
+    case UIDatePickerModeDate: edit_->setDisplayFormat(QStringLiteral("ddd d MMM yyyy")); break;
+    default: edit_->setDisplayFormat(QStringLiteral("ddd d MMM yyyy  HH:mm")); break;
+    }
+}
+
+void UIDatePicker::resizeEvent(QResizeEvent* event)
+{
+    const double h = 44;
+    edit_->setGeometry(QRectF(16, std::max(0.0, (height() - h) / 2), std::max(0.0, width() - 32.0), h).toRect());
+    UIControl::resizeEvent(event);
+}
+
+} // namespace quovan

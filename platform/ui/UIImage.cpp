@@ -1,0 +1,38 @@
+#include "platform/ui/UIImage.h"
+#include "platform/services/Resources.h"
+#include <QHash>
+
+namespace quovan {
+
+UIImage UIImage::imageNamed(const QString& name)
+{
+    static QHash<QString, UIImage> cache;
+    if (name.isEmpty())
+        return {};
+    if (const auto it = cache.constFind(name); it != cache.constEnd())
+        return *it;
+    const QString base = name.section(QLatin1Char('.'), 0, -2).isEmpty() ? name : name.section(QLatin1Char('.'), 0, -2);
+    const QString ext = name.contains(QLatin1Char('.')) ? name.section(QLatin1Char('.'), -1) : QStringLiteral("png");
+    UIImage result;
+    const QString hiRes = Resources::pathForResource(base + QStringLiteral("@2x"), ext);
+    if (!hiRes.isEmpty()) {
+        QImage img(hiRes);
+        if (!img.isNull())
+            result = UIImage(img, 2.0);
+    }
+    if (result.isNull()) {
+        const QString path = Resources::pathForResource(base, ext);
+        if (!path.isEmpty())
+            result = UIImage(QImage(path), 1.0);
+    }
+    if (!result.isNull())
+        cache.insert(name, result);
+    return result;
+}
+
+CGSize UIImage::size() const
+{
+    return isNull() ? CGSize(0, 0) : CGSize(image_.width() / scale_, image_.height() / scale_);
+}
+
+} // namespace quovan

@@ -1,0 +1,126 @@
+#include "platform/ui/UILabel.h"
+#include "platform/ui/CGContext.h"
+#include "platform/ui/UIPasteboard.h"
+#include <QFontMetricsF>
+
+namespace quovan {
+
+UILabel::UILabel(const CGRect& frame) : UIView(frame)
+{
+    setUserInteractionEnabled(false);
+}
+
+void UILabel::setText(const QString& text)
+{
+    if (text == text_ && text.isNull() == text_.isNull())
+        return;
+    text_ = text;
+    update();
+}
+
+void UILabel::setFont(const UIFont& font)
+{
+    font_ = font;
+    update();
+}
+
+void UILabel::setTextColor(const QColor& c)
+{
+    color_ = c;
+    update();
+}
+
+void UILabel::setHighlightedTextColor(const QColor& c)
+{
+    highlightedColor_ = c;
+    update();
+}
+
+void UILabel::setHighlighted(bool highlighted)
+{
+    highlighted_ = highlighted;
+    update();
+}
+
+void UILabel::setTextAlignment(int alignment)
+{
+    alignment_ = alignment;
+    update();
+}
+
+void UILabel::setNumberOfLines(int lines)
+{
+    lines_ = std::max(0, lines);
+    update();
+}
+
+void UILabel::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    adjusts_ = adjusts;
+    update();
+}
+
+void UILabel::setEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    update();
+}
+
+QColor UILabel::currentTextColor() const
+{
+    QColor c = highlighted_ && highlightedColor_.isValid() ? highlightedColor_ : color_;
+    if (!enabled_)
+        c.setAlphaF(c.alphaF() * 0.45f);
+    return c;
+}
+
+int UILabel::qtFlags() const
+{
+    int h = Qt::AlignLeft;
+    if (alignment_ == NSTextAlignmentCenter)
+        h = Qt::AlignHCenter;
+    else if (alignment_ == NSTextAlignmentRight)
+        h = Qt::AlignRight;
+    else if (alignment_ == NSTextAlignmentJustified)
+        h = Qt::AlignJustify;
+    return h | Qt::AlignVCenter | (lines_ == 1 ? Qt::TextSingleLine : Qt::TextWordWrap);
+}
+
+CGSize UILabel::sizeThatFits(const CGSize& size) const
+{
+    const QFontMetricsF fm(font_);
+    if (text_.isEmpty())
+        return CGSize(0, 0);
+    if (lines_ == 1)
+        return CGSize(std::ceil(fm.horizontalAdvance(text_)), std::ceil(fm.height()));
+    const double width = size.width() > 0 ? size.width() : 10000;
+    QRectF r = fm.boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text_);
+    double h = r.height();
+    if (lines_ > 0)
+        h = std::min(h, lines_ * fm.lineSpacing());
+    return CGSize(std::ceil(r.width()), std::ceil(h));
+}
+
+void UILabel::drawRect(const CGRect& rect)
+{
+    if (text_.isEmpty())
+        return;
+    QPainter& p = UIGraphicsGetCurrentContext()->painter();
+    QFont f = font_;
+    const QFontMetricsF fm(f);
+    if (adjusts_ && lines_ == 1) {
+        const double w = fm.horizontalAdvance(text_);
+        if (w > rect.width() && rect.width() > 0 && f.pixelSize() > 0)
+            f.setPixelSize(std::max(6, int(f.pixelSize() * rect.width() / w)));
+    }
+    p.setFont(f);
+    p.setPen(currentTextColor());
+    QString shown = text_;
+    if (lines_ == 1)
+        shown = QFontMetricsF(f).elidedText(text_, Qt::ElideRight, rect.width());
+    p.drawText(rect, qtFlags(), shown);
+}
+
+void UILabel::copy() { UIPasteboard::generalPasteboard()->setString(text_); }
+
+} // namespace quovan

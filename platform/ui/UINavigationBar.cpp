@@ -1,0 +1,131 @@
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/CGContext.h"
+#include "platform/ui/UIFont.h"
+#include <QFontMetricsF>
+
+namespace quovan {
+
+UINavigationBar::UINavigationBar() : UIView(CGRect(0, 0, 390, height)), tint_(UIColor::tintColor())
+{
+    setBackgroundColor(UIColor::colorWithRed(0.97, 0.97, 0.97, 1));
+    setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+}
+
+void UINavigationBar::setTintColor(const QColor& c)
+{
+    tint_ = c;
+    for (UIBarButtonItemView* v : findChildren<UIBarButtonItemView*>())
+        v->setTintColor(c);
+}
+
+void UINavigationBar::clearButtons()
+{
+    for (UIBarButtonItemView* v : findChildren<UIBarButtonItemView*>(Qt::FindDirectChildrenOnly)) {
+        // A custom view belongs to its item, not to the button showing it.
+        if (UIView* custom = v->item()->customView(); custom && custom->parentWidget() == v)
+            custom->removeFromSuperview();
+        v->hide();
+        v->deleteLater();
+    }
+    back_ = nullptr;
+    left_.clear();
+    right_.clear();
+    if (titleView_ && titleView_->parentWidget() == this)
+        titleView_->removeFromSuperview();
+    titleView_ = nullptr;
+}
+
+void UINavigationBar::showItem(UINavigationItem* item, const QString& title, const QString& backTitle,
+                               std::function<void()> onBack)
+{
+    clearButtons();
+    title_ = title;
+    auto make = [this](UIBarButtonItemPtr i, std::function<void()> tap = {}) {
+        UIView* custom = i->customView();
+        auto* v = new UIBarButtonItemView(i, std::move(tap));
+        v->setTintColor(tint_);
+        addSubview(v);
+        if (custom)
+            v->addSubview(custom);
+        return v;
+    };
+    if (item) {
+        if (!item->leftBarButtonItems().empty()) {
+            for (const auto& i : item->leftBarButtonItems())
+                left_.push_back(make(i));
+        } else if (!backTitle.isEmpty() && !item->hidesBackButton()) {
+            back_ = make(UIBarButtonItem::withTitle(backTitle), std::move(onBack));
+            back_->setBackStyle(true);
+        }
+        for (const auto& i : item->rightBarButtonItems())
+            right_.push_back(make(i));
+        if (UIView* tv = item->titleView()) {
+            titleView_ = tv;
+            addSubview(tv);
+        }
+    }
+    layoutSubviews();
+    update();
+}
+
+UIBarButtonItemView* UINavigationBar::buttonWithText(const QString& text) const
+{
+    for (UIBarButtonItemView* v : findChildren<UIBarButtonItemView*>(Qt::FindDirectChildrenOnly))
+        if (!v->isHidden() && v->isVisibleTo(this) && (v->item()->displayTitle() == text || v->text() == text))
+            return v;
+    return nullptr;
+}
+
+void UINavigationBar::layoutSubviews()
+{
+    const double w = bounds().width();
+    double x = 4;
+    auto place = [](UIBarButtonItemView* v, double at) {
+        const CGSize s = v->sizeThatFits(CGSize());
+        UIView* custom = v->item()->customView();
+        const CGSize cs = custom ? custom->frame().size() : s;
+        v->setFrame(CGRect(at, 0, custom ? cs.width() : s.width(), height));
+        if (custom)
+            custom->setFrame(CGRect(0, (height - cs.height()) / 2, cs.width(), cs.height()));
+        return v->frame().width();
+    };
+    if (back_)
+        x += place(back_, x);
+    for (UIBarButtonItemView* v : left_)
+        x += place(v, x);
+    double r = w - 4;
+    for (auto it = right_.rbegin(); it != right_.rend(); ++it) {
+        const CGSize s = (*it)->item()->customView() ? (*it)->item()->customView()->frame().size() : (*it)->sizeThatFits(CGSize());
+        r -= s.width();
+        place(*it, r);
+    }
+    if (titleView_) {
+        const CGSize s = titleView_->frame().size();
+        titleView_->setFrame(CGRect((w - s.width()) / 2, (height - s.height()) / 2, s.width(), s.height()));
+    }
+}
+
+void UINavigationBar::drawRect(const CGRect& rect)
+{
+    QPainter& p = UIGraphicsGetCurrentContext()->painter();
+    p.fillRect(QRectF(0, rect.height() - 0.5, rect.width(), 0.5), UIColor::separatorColor());
+    if (titleView_)
+        return;
+    p.setPen(UIColor::blackColor());
+    const QFont f = UIFont::boldSystemFontOfSize(17);
+    p.setFont(f);
+    // The title stays centred and leaves room for the buttons at both sides.
+    double leftEdge = 0, rightEdge = rect.width();
+    for (QObject* o : children())
+        if (auto* v = qobject_cast<UIBarButtonItemView*>(o); v && v->isVisible()) {
+            if (v->frame().center().x() < rect.width() / 2)
+                leftEdge = std::max(leftEdge, v->frame().right());
+            else
+                rightEdge = std::min(rightEdge, v->frame().left());
+        }
+    const double half = std::max(0.0, std::min(rect.width() / 2 - leftEdge, rightEdge - rect.width() / 2) - 4);
+    const QRectF area(rect.width() / 2 - half, 0, 2 * half, rect.height());
+    p.drawText(area, Qt::AlignCenter, QFontMetricsF(f).elidedText(title_, Qt::ElideRight, area.width()));
+}
+
+} // namespace quovan

@@ -1,0 +1,150 @@
+#include "platform/ui/UIPickerView.h"
+#include "platform/ui/CGContext.h"
+#include "platform/ui/UIFont.h"
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace quovan {
+
+UIPickerView::UIPickerView(const CGRect& frame) : UIView(frame) { setBackgroundColor(UIColor::whiteColor()); }
+
+void UIPickerView::reloadAllComponents()
+{
+    const int n = dataSource_ ? std::max(0, dataSource_->numberOfComponentsInPickerView(this)) : 0;
+    rows_.assign(size_t(n), 0);
+    selected_.resize(size_t(n), 0);
+    titles_.assign(size_t(n), {});
+    heights_.assign(size_t(n), 32);
+    widths_.assign(size_t(n), -1);
+    for (int c = 0; c < n; ++c)
+        reloadComponent(c);
+    update();
+}
+
+void UIPickerView::reloadComponent(int c)
+{
+    if (c < 0 || c >= numberOfComponents() || !dataSource_)
+        return;
+    const size_t i = size_t(c);
+    rows_[i] = std::max(0, dataSource_->numberOfRowsInComponent(this, c));
+    heights_[i] = delegate_ ? std::max(1.0, delegate_->rowHeightForComponent(this, c)) : 32;
+    widths_[i] = delegate_ ? delegate_->widthForComponent(this, c) : -1;
+    titles_[i].clear();
+    for (int r = 0; r < rows_[i]; ++r)
+        titles_[i].push_back(delegate_ ? delegate_->titleForRow(this, r, c) : QString());
+    selected_[i] = rows_[i] == 0 ? 0 : std::clamp(selected_[i], 0, rows_[i] - 1);
+    update();
+}
+
+int UIPickerView::numberOfRowsInComponent(int c) const
+{
+    return c >= 0 && c < numberOfComponents() ? rows_[size_t(c)] : 0;
+}
+
+int UIPickerView::selectedRowInComponent(int c) const
+{
+    return c >= 0 && c < numberOfComponents() && rows_[size_t(c)] > 0 ? selected_[size_t(c)] : -1;
+}
+
+void UIPickerView::selectRow(int row, int c, bool)
+{
+    if (c < 0 || c >= numberOfComponents() || row < 0 || row >= rows_[size_t(c)])
+        return;
+    selected_[size_t(c)] = row;
+    update();
+}
+
+QString UIPickerView::shownTitle(int row, int c) const
+{
+    if (c < 0 || c >= numberOfComponents() || row < 0 || row >= int(titles_[size_t(c)].size()))
+        return {};
+    return titles_[size_t(c)][size_t(row)];
+}
+
+void UIPickerView::userSelectRow(int row, int c)
+{
+    if (c < 0 || c >= numberOfComponents() || row < 0 || row >= rows_[size_t(c)])
+        return;
+    selected_[size_t(c)] = row;
+    update();
+    if (delegate_)
+        delegate_->didSelectRow(this, row, c);
+}
+
+double UIPickerView::rowHeight(int c) const { return c >= 0 && c < numberOfComponents() ? heights_[size_t(c)] : 32; }
+
+CGRect UIPickerView::componentRect(int c) const
+{
+    const double total = bounds().width();
+    double fixed = 0;
+    int flexible = 0;
+    for (double w : widths_)
+        w > 0 ? fixed += w : ++flexible;
+    const double share = flexible ? std::max(0.0, total - fixed) / flexible : 0;
+    double x = 0;
+    for (int i = 0; i < c; ++i)
+        x += widths_[size_t(i)] > 0 ? widths_[size_t(i)] : share;
+    const double w = widths_[size_t(c)] > 0 ? widths_[size_t(c)] : share;
+    return CGRect(x, 0, w, bounds().height());
+}
+
+CGRect UIPickerView::rectForRow(int row, int c) const
+{
+    const CGRect comp = componentRect(c);
+    const double h = rowHeight(c);
+    const double y = comp.height() / 2 - h / 2 + (row - selected_[size_t(c)]) * h;
+    return CGRect(comp.x(), y, comp.width(), h);
+}
+
+void UIPickerView::drawRect(const CGRect& rect)
+{
+    QPainter& p = UIGraphicsGetCurrentContext()->painter();
+    for (int c = 0; c < numberOfComponents(); ++c) {
+        const double h = rowHeight(c);
+        const CGRect comp = componentRect(c);
+        const QRectF band(comp.x(), rect.height() / 2 - h / 2, comp.width(), h);
+        p.fillRect(band, UIColor::colorWithWhite(0.95, 1));
+        p.setPen(UIColor::separatorColor());
+        p.drawLine(band.topLeft(), band.topRight());
+        p.drawLine(band.bottomLeft(), band.bottomRight());
+        for (int r = 0; r < rows_[size_t(c)]; ++r) {
+            const CGRect rr = rectForRow(r, c);
+            if (rr.bottom() < 0 || rr.top() > rect.height())
+                continue;
+            const double distance = std::abs(rr.center().y() - rect.height() / 2) / std::max(1.0, rect.height() / 2);
+            p.setPen(UIColor::colorWithWhite(0, std::clamp(1.0 - distance * 0.8, 0.2, 1.0)));
+            p.setFont(UIFont::systemFontOfSize(r == selected_[size_t(c)] ? 21 : 19));
+            p.drawText(rr, Qt::AlignCenter, titles_[size_t(c)][size_t(r)]);
+        }
+    }
+}
+
+void UIPickerView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void UIPickerView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    for (int c = 0; c < numberOfComponents(); ++c) {
+        if (!componentRect(c).contains(event->position()))
+            continue;
+        for (int r = 0; r < rows_[size_t(c)]; ++r)
+            if (rectForRow(r, c).contains(event->position()) && r != selected_[size_t(c)])
+                userSelectRow(r, c);
+    }
+}
+
+void UIPickerView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const int steps = event->angleDelta().y() / 120;
+    if (steps == 0)
+        return;
+    for (int c = 0; c < numberOfComponents(); ++c)
+        if (componentRect(c).contains(event->position()) && rows_[size_t(c)] > 0) {
+            const int target = std::clamp(selected_[size_t(c)] - steps, 0, rows_[size_t(c)] - 1);
+            if (target != selected_[size_t(c)])
+                userSelectRow(target, c);
+        }
+}
+
+} // namespace quovan
