@@ -88,10 +88,16 @@ std::shared_ptr<ManagedObjectContext> QuovanStore::context()
         g_context = context;
         g_opened = true;
     }
-    if (!context)
-        fail(error, QStringLiteral("{store: %1}").arg(path),
-             QStringLiteral("cannot open the usage store %1: %2").arg(path, error));
-    return context;
+    if (context)
+        return context;
+    fail(error, QStringLiteral("{store: %1}").arg(path),
+         QStringLiteral("cannot open the usage store %1: %2").arg(path, error));
+    // The handler let the process go on: keep the usage in memory for this
+    // run and leave the user's file as it is.
+    auto memory = ManagedObjectContext::open(QStringLiteral(":memory:"), managedObjectModel());
+    std::lock_guard lock(g_mutex);
+    g_context = memory;
+    return memory;
 }
 
 bool QuovanStore::saveContext()

@@ -19,7 +19,8 @@ public:
     // be opened, "Unresolved error <error>, <details>" is logged and the
     // failure handler is called; the default handler prints a clear message
     // and ends the process with a non-zero status. A handler that returns
-    // leaves no context (nullptr); the models then keep nothing in the store.
+    // leaves an in-memory context for the rest of the run (nothing reaches
+    // the file; nullptr only when even that cannot be had).
     static std::shared_ptr<ManagedObjectContext> context();
 
     // The save at termination: saves when there are changes; a failed save is
