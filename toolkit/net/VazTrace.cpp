@@ -1,0 +1,537 @@
+#include "toolkit/net/VazTrace.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/kernel/InterfaceRoles.h"
+#include "toolkit/net/VazDevice.h"
+#include "toolkit/net/VazNet.h"
+
+#include <QHash>
+#include <QStringList>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <ifaddrs.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace quovan {
+
+namespace {
+
+std::mutex g_checkMutex;
+std::function<bool()> g_connectivityCheck;
+
+bool cellOrWifiActive()
+{
+    std::function<bool()> check;
+    {
+        std::lock_guard lock(g_checkMutex);
+        check = g_connectivityCheck;
+    }
+    if (check)
+        return check();
+    return VazDevice().isCellOrWifi();
+}
+
+// Microseconds from a to b on the monotonic clock.
+qint64 microsBetween(const timeval& a, const timeval& b)
+{
+    return qint64(b.tv_sec - a.tv_sec) * 1000000 + (b.tv_usec - a.tv_usec);
+}
+
+timeval plusMicros(const timeval& t, qint64 micros)
+{
+    const qint64 total = qint64(t.tv_sec) * 1000000 + t.tv_usec + micros;
+    return timeval{time_t(total / 1000000), suseconds_t(total % 1000000)};
+}
+
+QString dottedAddress(quint32 addr)
+{
+    in_addr in{};
+    in.s_addr = addr;
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &in, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+constexpr qint64 kProgressTickUs = 100000;
+
+} // namespace
+
+VazTrace::VazTrace()
+{
+    responseTimeout_ = timeval{msPacketTimeOut_ / 1000, (msPacketTimeOut_ % 1000) * 1000};
+}
+
+VazTrace::~VazTrace() = default;
+
+VazTrace& VazTrace::defaultTrace()
+{
+    // Made once under the static-initialisation lock; never destroyed, since
+    // a worker may still hold it at exit.
+    static std::shared_ptr<VazTrace>* shared = new std::shared_ptr<VazTrace>(create());
+    return **shared;
+}
+
+std::shared_ptr<VazTrace> VazTrace::create()
+{
+    return std::shared_ptr<VazTrace>(new VazTrace());
+}
+
+void VazTrace::setConnectivityCheckForTesting(std::function<bool()> check)
+{
+    std::lock_guard lock(g_checkMutex);
+    g_connectivityCheck = std::move(check);
+}
+
+void VazTrace::setDelegate(std::shared_ptr<VazTraceDelegate> delegate)
+{
+    std::lock_guard lock(mutex_);
+    delegate_ = std::move(delegate);
+}
+
+void VazTrace::setDelegate(VazTraceDelegate* delegate)
+{
+    setDelegate(std::shared_ptr<VazTraceDelegate>(delegate, [](VazTraceDelegate*) {}));
+}
+
+std::shared_ptr<VazTraceDelegate> VazTrace::delegate() const
+{
+    std::lock_guard lock(mutex_);
+    return delegate_;
+}
+
+QVariantList VazTrace::hops() const
+{
+    std::lock_guard lock(mutex_);
+    return hops_;
+}
+
+void VazTrace::setHops(const QVariantList& hops)
+{
+    std::lock_guard lock(mutex_);
+    hops_ = hops;
+}
+
+QString VazTrace::hostURL() const
+{
+    std::lock_guard lock(mutex_);
+    return hostURL_;
+}
+
+void VazTrace::setHostURL(const QString& host)
+{
+    std::lock_guard lock(mutex_);
+    hostURL_ = host;
+}
+
+QString VazTrace::hostName() const
+{
+    std::lock_guard lock(mutex_);
+    return hostName_;
+}
+
+void VazTrace::setHostName(const QString& name)
+{
+    std::lock_guard lock(mutex_);
+    hostName_ = name;
+}
+
+QDateTime VazTrace::traceDate() const
+{
+    std::lock_guard lock(mutex_);
+    return traceDate_;
+}
+
+void VazTrace::setTraceDate(const QDateTime& date)
+{
+    std::lock_guard lock(mutex_);
+    traceDate_ = date;
+}
+
+QString VazTrace::deviceIp() const
+{
+    std::lock_guard lock(mutex_);
+    return deviceIp_;
+}
+
+void VazTrace::setDeviceIp(const QString& address)
+{
+    std::lock_guard lock(mutex_);
+    deviceIp_ = address;
+}
+
+// --- Start calls (caller's thread) ---------------------------------------
+
+void VazTrace::startTrace(const QString& host, const QString& name)
+{
+    start(host, name, false);
+}
+
+void VazTrace::quickTrace(const QString& host, const QString& name)
+{
+    start(host, name, true);
+}
+
+void VazTrace::start(const QString& host, const QString& name, bool quick)
+{
+    bAbort_ = false;
+    if (!cellOrWifiActive()) {
+        traceError(TraceError::NoInterface);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        hostURL_ = host;
+        hostName_ = name;
+    }
+    bDisableRevDNS_ = quick;
+    std::thread([self = shared_from_this()] { self->launchThreadedTraceRoute(); }).detach();
+}
+
+void VazTrace::startRevDNS(const QVariantList& hops, const QString& name)
+{
+    bAbort_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        hops_ = hops;
+        hostName_ = name;
+    }
+    std::thread([self = shared_from_this()] { self->launchThreadedRevDNS(); }).detach();
+}
+
+// --- Worker bodies -------------------------------------------------------
+
+void VazTrace::launchThreadedTraceRoute()
+{
+    bAbort_ = false;
+    progress_ = 0.0f;
+    const QString device = getDeviceIP();
+    {
+        std::lock_guard lock(mutex_);
+        traceDate_ = Clock::now();
+        deviceIp_ = device;
+        hops_.clear();
+    }
+    updateStatus(TracePhase::Started, nullptr);
+    isTracing_ = true;
+    routeToHost(hostURL());
+    updateStatus(TracePhase::ProbingEnded, nullptr);
+    if (bAbort_) {
+        updateStatus(TracePhase::Aborted, nullptr);
+        isTracing_ = false;
+        return;
+    }
+    if (bDisableRevDNS_) {
+        std::lock_guard lock(mutex_);
+        if (!hostName_.isNull() && !hops_.isEmpty()) {
+            TraceHop last = hops_.last().toMap();
+            last[TraceHopKey::Name] = hostName_;
+            hops_.last() = last;
+        }
+    } else {
+        updateStatus(TracePhase::LookupsBegin, nullptr);
+        reverseDns();
+        updateStatus(TracePhase::LookupsEnded, nullptr);
+    }
+    if (bAbort_) {
+        updateStatus(TracePhase::Aborted, nullptr);
+        isTracing_ = false;
+        return;
+    }
+    // The finished report still sees the run as tracing, with the last
+    // probing progress.
+    updateStatus(TracePhase::Finished, nullptr);
+    isTracing_ = false;
+    progress_ = 1.0f;
+}
+
+void VazTrace::launchThreadedRevDNS()
+{
+    isTracing_ = true;
+    updateStatus(TracePhase::LookupsBegin, nullptr);
+    reverseDns();
+    updateStatus(TracePhase::LookupsEnded, nullptr);
+    updateStatus(bAbort_ ? TracePhase::Aborted : TracePhase::LookupsFinished, nullptr);
+    isTracing_ = false;
+}
+
+// --- Probing -------------------------------------------------------------
+
+void VazTrace::routeToHost(const QString& host)
+{
+    {
+        QVariantList fresh;
+        for (int hop = 1; hop <= maxTTL_; ++hop)
+            fresh.append(makeTraceHop(hop));
+        std::lock_guard lock(mutex_);
+        hops_ = fresh;
+    }
+    if (!setHost(host)) {
+        traceError(TraceError::Unresolved);
+        return;
+    }
+    if (!createSocket()) {
+        traceError(TraceError::NoSocket);
+        return;
+    }
+
+    bAbort_ = false;
+    lastSendTime_ = timeval{};
+    hopsCount_ = 0;
+    progressRef_ = VazNet::monotonicNow();
+    progressAccumulated_ = 0.0;
+    int nextTTL = 1;
+    int outstanding = 0;
+
+    do {
+        if (nextTTL < maxTTL_ && sendOK()) {
+            sendQuery(nextTTL);
+            ++outstanding;
+            if (nextTTL < maxTTL_)
+                ++nextTTL;
+        }
+
+        const timeval now = VazNet::monotonicNow();
+        const qint64 sinceTick = microsBetween(progressRef_, now);
+        if (sinceTick > kProgressTickUs) {
+            progressRef_ = now;
+            progressAccumulated_ += double(sinceTick);
+            progress_ = float(progressAccumulated_ / ((msPacketTimeOut_ / 1000) * 1000000.0));
+            updateStatus(TracePhase::Progress, nullptr);
+        }
+
+        if (const int hop = waitForResponse(untilNextEventMs(nextTTL)); hop != 0) {
+            TraceHop answered;
+            {
+                std::lock_guard lock(mutex_);
+                answered = hops_.at(hop - 1).toMap();
+            }
+            if (answered.value(TraceHopKey::Response).toInt() != 0) {
+                if (hop > hopsCount_)
+                    hopsCount_ = hop;
+                updateStatus(TracePhase::RouterAnswered, &answered);
+            }
+            --outstanding;
+        }
+
+        if (bAbort_ || checkForTimeout())
+            break;
+    } while (nextTTL < maxTTL_ || outstanding > 0);
+
+    hopsCount_ = hopsCount_ + 1;
+    if (hopsCount_ < maxTTL_) {
+        std::lock_guard lock(mutex_);
+        while (hops_.size() > hopsCount_)
+            hops_.removeLast();
+    }
+    closeSocket();
+}
+
+// How long the probing loop may sleep: until the next probe is due, the next
+// progress tick or the time-out, whichever comes first.
+int VazTrace::untilNextEventMs(int nextTTL) const
+{
+    const timeval now = VazNet::monotonicNow();
+    qint64 wait = kProgressTickUs + 1 - microsBetween(progressRef_, now);
+    wait = qMin(wait, microsBetween(now, plusMicros(lastSendTime_, microsBetween(timeval{}, responseTimeout_))));
+    if (nextTTL < maxTTL_)
+        wait = qMin(wait, microsBetween(now, plusMicros(lastSendTime_, usecSendDelay_)));
+    if (wait <= 0)
+        return 0;
+    return int((wait + 999) / 1000);
+}
+
+bool VazTrace::setHost(const QString& host)
+{
+    return VazNet::resolveIpv4(host, &hostAddr_);
+}
+
+bool VazTrace::createSocket()
+{
+    auto socket = IcmpSocket::open();
+    if (!socket || !socket->setTimeouts(1))
+        return false;
+    sockQuery_ = std::move(socket);
+    return true;
+}
+
+void VazTrace::closeSocket()
+{
+    sockQuery_.reset();
+}
+
+bool VazTrace::sendOK() const
+{
+    return microsBetween(lastSendTime_, VazNet::monotonicNow()) >= usecSendDelay_;
+}
+
+int VazTrace::sendQuery(int ttl)
+{
+    if (!sockQuery_->setTtl(ttl))
+        return -1;
+    lastSendTime_ = VazNet::monotonicNow();
+    return sendICMPPacketWithTTL(ttl, hostAddr_);
+}
+
+int VazTrace::sendICMPPacketWithTTL(int ttl, quint32 addr)
+{
+    const QByteArray probe = buildProbe(VazNet::echoIdentifier(), quint16(ttl));
+    const long sent = sockQuery_->sendTo(probe, addr);
+    if (sent == probe.size())
+        return 0;
+    return sent < 0 ? errno : EIO;
+}
+
+bool VazTrace::checkForTimeout() const
+{
+    return microsBetween(lastSendTime_, VazNet::monotonicNow()) >= microsBetween(timeval{}, responseTimeout_);
+}
+
+int VazTrace::waitForResponse(int timeoutMs)
+{
+    if (!sockQuery_->waitReadable(timeoutMs))
+        return 0;
+    IcmpAnswer answer;
+    if (sockQuery_->receive(&answer) != IcmpSocket::Received::Answer)
+        return 0;
+    std::lock_guard lock(mutex_);
+    const int hop = hopForAnswer(answer, VazNet::echoIdentifier(), int(hops_.size()));
+    if (hop == 0)
+        return 0;
+    TraceHop entry = hops_.at(hop - 1).toMap();
+    entry[TraceHopKey::Address] = dottedAddress(answer.from);
+    entry[TraceHopKey::Response] = int(answer.type);
+    hops_[hop - 1] = entry;
+    return hop;
+}
+
+QByteArray VazTrace::buildProbe(quint16 identifier, quint16 ttl)
+{
+    QByteArray probe(kProbeSize, '\0');
+    probe[0] = char(IcmpEchoRequest);
+    std::memcpy(probe.data() + 4, &identifier, 2);
+    std::memcpy(probe.data() + 6, &ttl, 2);
+    setIcmpChecksum(probe);
+    return probe;
+}
+
+int VazTrace::hopForAnswer(const IcmpAnswer& answer, quint16 identifier, int hopCount)
+{
+    if (answer.type != IcmpEchoReply && answer.type != IcmpTimeExceeded && answer.type != IcmpDestinationUnreachable)
+        return 0;
+    if (answer.echo.size() < 8 || answer.identifierBytes() != identifier)
+        return 0;
+    const int hop = answer.sequenceBytes();
+    return hop >= 1 && hop <= hopCount ? hop : 0;
+}
+
+// --- Names and addresses -------------------------------------------------
+
+void VazTrace::reverseDns()
+{
+    QVariantList list = hops();
+    for (int i = 0; i + 1 < list.size() && !bAbort_; ++i) {
+        const QString address = list.at(i).toMap().value(TraceHopKey::Address).toString();
+        in_addr parsed{};
+        if (address.isEmpty() || ::inet_pton(AF_INET, address.toLatin1().constData(), &parsed) != 1
+            || parsed.s_addr == INADDR_BROADCAST)
+            continue;
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_addr = parsed;
+        char name[NI_MAXHOST] = {};
+        if (::getnameinfo(reinterpret_cast<const sockaddr*>(&where), sizeof where, name, sizeof name, nullptr, 0,
+                          NI_NAMEREQD)
+            != 0)
+            continue;
+        std::lock_guard lock(mutex_);
+        if (i < hops_.size()) {
+            TraceHop entry = hops_.at(i).toMap();
+            entry[TraceHopKey::Name] = QString::fromUtf8(name);
+            hops_[i] = entry;
+        }
+    }
+    std::lock_guard lock(mutex_);
+    if (!hops_.isEmpty() && !hostName_.isNull()) {
+        TraceHop last = hops_.last().toMap();
+        last[TraceHopKey::Name] = hostName_;
+        hops_.last() = last;
+    }
+}
+
+QString VazTrace::getDeviceIP()
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return QString();
+    // Each interface appears once per address: map the distinct names.
+    QStringList hostNames;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next)
+        if (!hostNames.contains(QString::fromLocal8Bit(entry->ifa_name)))
+            hostNames.append(QString::fromLocal8Bit(entry->ifa_name));
+    const QStringList mapped = mapInterfaceNames(hostNames);
+    QHash<QString, QString> roles;
+    for (int i = 0; i < hostNames.size(); ++i)
+        roles.insert(hostNames.at(i), mapped.at(i));
+    QString wifi;
+    QString cell;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr)
+            continue;
+        const int family = entry->ifa_addr->sa_family;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (family == AF_INET)
+            ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+        else if (family == AF_INET6)
+            ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr, text,
+                        sizeof text);
+        else
+            continue;
+        const QString role = roles.value(QString::fromLocal8Bit(entry->ifa_name));
+        if (role.compare(QLatin1String("en0"), Qt::CaseInsensitive) == 0)
+            wifi = QString::fromLatin1(text);
+        else if (role.compare(QLatin1String("pdp_ip0"), Qt::CaseInsensitive) == 0)
+            cell = QString::fromLatin1(text);
+    }
+    ::freeifaddrs(list);
+    if (!wifi.isNull())
+        return wifi;
+    return cell; // null when neither
+}
+
+// --- Reports -------------------------------------------------------------
+
+void VazTrace::updateStatus(int phase, const TraceHop* hop)
+{
+    phase_ = phase;
+    const auto target = delegate();
+    if (!target || !target->respondsTo(VazTraceDelegate::Method::UpdateStatusForHop))
+        return;
+    performOnMainThread(
+        [&] {
+            runLoopOnePass();
+            if (target->VazTraceUpdateStatusForHop(*this, phase_.load(), hop) != 0)
+                bAbort_ = true;
+        },
+        true);
+}
+
+void VazTrace::traceError(int code)
+{
+    const auto target = delegate();
+    if (!target || !target->respondsTo(VazTraceDelegate::Method::TraceError))
+        return;
+    const VazError error{TraceError::domain(), code};
+    performOnMainThread(
+        [&] {
+            runLoopOnePass();
+            if (target->VazTraceTraceError(*this, error) != 0)
+                bAbort_ = true;
+        },
+        true);
+}
+
+} // namespace quovan
