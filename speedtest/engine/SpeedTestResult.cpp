@@ -96,6 +96,56 @@ bool toJson(const QVariant& value, QJsonValue* out, QString* error)
 
 } // namespace
 
+QVariantMap SpeedTestResult::build(const SpeedTestFacts& f)
+{
+    QVariantMap r;
+    auto text = [&r](const QString& key, const QString& value) {
+        if (!value.isNull())
+            r.insert(key, value);
+    };
+    text(kTestName, f.testName);
+    r.insert(kTestDate, f.testDate);
+    r.insert(kInterface, f.ifa);
+    text(kUUID, f.uuid);
+    if (f.ifa == 2) {
+        text(kSsid, f.ssid);
+    } else {
+        text(kCarrier, f.carrier);
+        if (f.mcc)
+            r.insert(kMcc, *f.mcc);
+        if (f.mnc)
+            r.insert(kMnc, *f.mnc);
+    }
+    if (!f.deviceModel.isEmpty())
+        r.insert(kDevice, QStringLiteral("Apple %1").arg(f.deviceModel));
+    if (!f.systemName.isEmpty())
+        r.insert(kOs, QStringLiteral("%1 %2 %3").arg(f.systemName, f.systemVersion, f.deviceModel));
+    r.insert(kApp, kAppName);
+    r.insert(kAppVersion, f.appVersion);
+    r.insert(kPing, floatNumber(f.ping));
+    r.insert(kDownloadRate, floatNumber(f.downloadRate));
+    r.insert(kUploadRate, floatNumber(f.uploadRate));
+    r.insert(kDownloadBytes, f.downloadBytes);
+    r.insert(kUploadBytes, f.uploadBytes);
+    r.insert(kDownloadTime, floatNumber(f.downloadTime));
+    r.insert(kUploadTime, floatNumber(f.uploadTime));
+    text(kServerUrl, f.serverUrl);
+    if (!f.serverIp.isEmpty())
+        r.insert(kServerIp, f.serverIp);
+    text(kServerCity, f.serverCity);
+    text(kServerCountry, f.serverCountry);
+    if (f.clientLat && f.clientLng) {
+        r.insert(kClientLat, floatNumber(float(*f.clientLat)));
+        r.insert(kClientLng, floatNumber(float(*f.clientLng)));
+    }
+    text(kClientIp, f.clientIp);
+    text(kClientExtIp, f.clientExtIp);
+    text(kClientHost, f.clientHost);
+    if (f.signalStrength && *f.signalStrength != 0)
+        r.insert(kSignalStrength, *f.signalStrength);
+    return r;
+}
+
 std::optional<QByteArray> SpeedTestResult::jsonCopy(const QVariantMap& record, QString* error)
 {
     QVariantMap copy = record;

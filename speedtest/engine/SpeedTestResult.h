@@ -20,8 +20,47 @@ struct TarvikError {
     QVariantMap userInfo;
 };
 
+// Everything the result record is made of; a null text or an empty optional
+// leaves its key out.
+struct SpeedTestFacts {
+    QString testName;
+    QDateTime testDate;
+    int ifa = 0; // 2 Wi-Fi, 3 cellular
+    QString uuid;
+    QString ssid;    // Wi-Fi tests
+    QString carrier; // cellular tests
+    std::optional<int> mcc;
+    std::optional<int> mnc;
+    QString deviceModel;
+    QString systemName;
+    QString systemVersion;
+    QString appVersion;
+    float ping = 0;
+    float downloadRate = 0;
+    float uploadRate = 0;
+    qint64 downloadBytes = 0;
+    qint64 uploadBytes = 0;
+    float downloadTime = 0;
+    float uploadTime = 0;
+    QString serverUrl;
+    QString serverIp;
+    QString serverCity;
+    QString serverCountry;
+    std::optional<double> clientLat;
+    std::optional<double> clientLng;
+    QString clientIp;
+    QString clientExtIp;
+    QString clientHost;
+    std::optional<int> signalStrength; // left out when 0
+};
+
 class SpeedTestResult {
 public:
+    static inline const QString kAppName = QStringLiteral("Quovan Pro");
+
+    // The record of a finished test.
+    static QVariantMap build(const SpeedTestFacts& facts);
+
     // Keys, in the order the driver adds them.
     static inline const QString kTestName = QStringLiteral("test_name");
     static inline const QString kTestDate = QStringLiteral("test_date");
