@@ -292,13 +292,26 @@ private:
         return true;
     }
 
-    // Text of a leaf element; child elements are an error.
+    // Text of a leaf element. Child elements are an error, and so is an
+    // entity the reader cannot resolve (an external one): dropping it would
+    // change the text silently.
     std::optional<QString> leafText()
     {
-        const QString text = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        if (xml_.hasError())
-            return std::nullopt;
-        return text;
+        QString text;
+        while (!xml_.atEnd()) {
+            switch (xml_.readNext()) {
+            case QXmlStreamReader::Characters: text += xml_.text(); break;
+            case QXmlStreamReader::EndElement: return text;
+            case QXmlStreamReader::StartElement:
+                xml_.raiseError(QStringLiteral("unexpected <%1> inside a value").arg(xml_.name().left(40)));
+                return std::nullopt;
+            case QXmlStreamReader::EntityReference:
+                xml_.raiseError(QStringLiteral("unresolved entity &%1;").arg(xml_.name().left(40)));
+                return std::nullopt;
+            default: break; // comments, processing instructions
+            }
+        }
+        return std::nullopt;
     }
 
     bool startElement()
@@ -401,6 +414,14 @@ private:
             case QXmlStreamReader::EntityReference:
                 fail(QStringLiteral("undeclared entity"));
                 return std::nullopt;
+            case QXmlStreamReader::DTD:
+                // The reader would silently drop an external entity's text.
+                for (const QXmlStreamEntityDeclaration& e : xml_.entityDeclarations())
+                    if (!e.systemId().isEmpty() || !e.publicId().isEmpty()) {
+                        fail(QStringLiteral("external entity &%1; is not read").arg(e.name().left(40)));
+                        return std::nullopt;
+                    }
+                break;
             default:
                 break;
             }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -62,6 +63,10 @@ QVariant canonical(AttributeType type, const QVariant& v)
             const double d = v.toDouble();
             if (!std::isfinite(d))
                 return {};
+            if (d >= 18446744073709551616.0)
+                return QVariant::fromValue(std::numeric_limits<quint64>::max());
+            if (d < -9223372036854775808.0)
+                return QVariant::fromValue(quint64(std::numeric_limits<qint64>::min()));
             return QVariant::fromValue<quint64>(d < 0 ? quint64(qint64(d)) : quint64(d));
         }
         return QVariant::fromValue<quint64>(quint64(v.toLongLong()));

@@ -191,6 +191,23 @@ TEST(PlistTest, MalformedInputIsRefusedWithAReason)
     }
 }
 
+TEST(PlistTest, EntityExpansionCannotBlowUp)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [\n<!ENTITY a0 \"laugh\">\n";
+    for (int i = 1; i < 12; ++i)
+        xml += QString("<!ENTITY a%1 \"&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;\">\n")
+                   .arg(i)
+                   .arg(i - 1)
+                   .toLatin1();
+    xml += "]>\n<plist><string>&a11;</string></plist>";
+    QString error;
+    EXPECT_FALSE(plistFromXml(xml, &error));
+    EXPECT_FALSE(error.isEmpty());
+    // An external entity is never fetched.
+    EXPECT_FALSE(plistFromXml("<!DOCTYPE plist [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
+                              "<plist><string>&x;</string></plist>"));
+}
+
 TEST(PlistTest, HugeNestingIsRefusedWithoutExhaustingTheStack)
 {
     const int depth = 200000;
