@@ -155,30 +155,27 @@ void report(benchmark::State& state, const Measure& ndt, const Measure& plain)
     state.counters["plain_cpu_ns_per_byte"] = plain.bytes > 0 ? plain.cpu * 1e9 / plain.bytes : 0;
 }
 
-void BM_NdtDownload(benchmark::State& state)
+void accumulate(Measure& total, const Measure& one)
+{
+    total.bytes += one.bytes;
+    total.seconds += one.seconds;
+    total.cpu += one.cpu;
+}
+
+template <int Test, Measure (*Plain)()>
+void throughput(benchmark::State& state)
 {
     Measure ndt, plain;
     for (auto _ : state) {
         // Alternate so that both see the same machine load.
-        const Measure n = ndtRun(NdtTestDownload);
-        const Measure p = plainDownload();
-        ndt.bytes += n.bytes, ndt.seconds += n.seconds, ndt.cpu += n.cpu;
-        plain.bytes += p.bytes, plain.seconds += p.seconds, plain.cpu += p.cpu;
+        accumulate(ndt, ndtRun(Test));
+        accumulate(plain, Plain());
     }
     report(state, ndt, plain);
 }
 
-void BM_NdtUpload(benchmark::State& state)
-{
-    Measure ndt, plain;
-    for (auto _ : state) {
-        const Measure n = ndtRun(NdtTestUpload);
-        const Measure p = plainUpload();
-        ndt.bytes += n.bytes, ndt.seconds += n.seconds, ndt.cpu += n.cpu;
-        plain.bytes += p.bytes, plain.seconds += p.seconds, plain.cpu += p.cpu;
-    }
-    report(state, ndt, plain);
-}
+void BM_NdtDownload(benchmark::State& state) { throughput<NdtTestDownload, plainDownload>(state); }
+void BM_NdtUpload(benchmark::State& state) { throughput<NdtTestUpload, plainUpload>(state); }
 
 BENCHMARK(BM_NdtDownload)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NdtUpload)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

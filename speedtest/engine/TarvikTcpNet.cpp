@@ -355,11 +355,8 @@ int TarvikTcpNet::connectToTestServerOnPort(int port)
     return 0;
 }
 
-int TarvikTcpNet::testSrv2Dev()
+int TarvikTcpNet::openTestConnection()
 {
-    if (report(NdtPhaseDownloadBegin) != 0)
-        return tcpError_;
-
     if (rcvMsgType() != 0)
         return tcpError_;
     if (msgType_ != NdtTestPrepare || msgLen_ == 0)
@@ -369,11 +366,20 @@ int TarvikTcpNet::testSrv2Dev()
         return abortError(NdtBadPort);
     if (connectToTestServerOnPort(port) != 0)
         return tcpError_;
-
     if (rcvMsgType() != 0)
         return tcpError_;
     if (msgType_ != NdtTestStart)
         return abortError(NdtBadStart);
+    return 0;
+}
+
+int TarvikTcpNet::testSrv2Dev()
+{
+    if (report(NdtPhaseDownloadBegin) != 0)
+        return tcpError_;
+
+    if (openTestConnection() != 0)
+        return tcpError_;
 
     const double start = monotonicSeconds();
     double lastReport = start;
@@ -430,19 +436,8 @@ int TarvikTcpNet::testSrv2Dev()
 
 int TarvikTcpNet::testDev2Srv()
 {
-    if (rcvMsgType() != 0)
+    if (openTestConnection() != 0)
         return tcpError_;
-    if (msgType_ != NdtTestPrepare || msgLen_ == 0)
-        return abortError(NdtBadPrepare);
-    int port = 0;
-    if (decodeMsgInt(&port) != 0)
-        return abortError(NdtBadPort);
-    if (connectToTestServerOnPort(port) != 0)
-        return tcpError_;
-    if (rcvMsgType() != 0)
-        return tcpError_;
-    if (msgType_ != NdtTestStart)
-        return abortError(NdtBadStart);
 
     ndtFillUploadBlock(msgBuf_, kStreamChunk);
     if (report(NdtPhaseUploadBegin) != 0)

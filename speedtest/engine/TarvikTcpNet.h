@@ -120,6 +120,8 @@ private:
     int rcvMsgType();
     int decodeMsgInt(int* value);
     int connectToTestServerOnPort(int port);
+    // TEST_PREPARE with the port, the test connection, then TEST_START.
+    int openTestConnection();
     int testSrv2Dev();
     int testDev2Srv();
     int report(int phase);
