@@ -1,0 +1,170 @@
+#include "platform/ui/UIAlertOverlay.h"
+#include "platform/ui/CGContext.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIDevice.h"
+#include "platform/ui/UIFont.h"
+#include "platform/ui/UIWindow.h"
+#include <QFontMetricsF>
+
+namespace quovan {
+
+namespace {
+// One button of the card.
+class OverlayButton : public UIView {
+public:
+    OverlayButton(QString title, UIAlertOverlay::ButtonRole role, bool sheet)
+        : title_(std::move(title)), role_(role), sheet_(sheet)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+    QString title_;
+    UIAlertOverlay::ButtonRole role_;
+    bool sheet_;
+
+protected:
+    void drawRect(const CGRect& rect) override
+    {
+        QPainter& p = UIGraphicsGetCurrentContext()->painter();
+        p.setRenderHint(QPainter::Antialiasing);
+        if (sheet_ && role_ == UIAlertOverlay::ButtonRole::Cancel) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(UIColor::whiteColor());
+            p.drawRoundedRect(rect, 13, 13);
+        } else {
+            p.fillRect(QRectF(0, 0, rect.width(), 0.5), UIColor::separatorColor());
+        }
+        const bool bold = role_ == UIAlertOverlay::ButtonRole::Cancel;
+        p.setFont(bold ? UIFont::boldSystemFontOfSize(sheet_ ? 20 : 17) : UIFont::systemFontOfSize(sheet_ ? 20 : 17));
+        p.setPen(role_ == UIAlertOverlay::ButtonRole::Destructive ? UIColor::redColor() : UIColor::tintColor());
+        p.drawText(rect.adjusted(8, 0, -8, 0), Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(title_, Qt::ElideRight, rect.width() - 16));
+    }
+};
+} // namespace
+
+UIAlertOverlay::UIAlertOverlay(Kind kind, QString title, QString message, std::vector<Button> buttons)
+    : kind_(kind), title_(std::move(title)), message_(std::move(message)), buttons_(std::move(buttons))
+{
+    setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
+    setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    addTapGestureRecognizer([this](CGPoint at) {
+        if (!card_.contains(at) && onOutsideTap)
+            onOutsideTap();
+    });
+    build();
+}
+
+void UIAlertOverlay::build()
+{
+    for (const Button& b : buttons_) {
+        auto* v = new OverlayButton(b.title, b.role, kind_ == Kind::Sheet);
+        const int index = b.index;
+        QPointer<UIAlertOverlay> self(this);
+        v->addTapGestureRecognizer([self, index](CGPoint) {
+            if (self && self->onButton)
+                self->onButton(index);
+        });
+        addSubview(v);
+        views_.emplace_back(v, b);
+    }
+}
+
+void UIAlertOverlay::present()
+{
+    UIWindow* w = UIApplication::sharedApplication()->keyWindow();
+    if (w) {
+        w->addSubview(this);
+        setFrame(w->bounds());
+    } else {
+        ownWindow_ = true;
+        setFrame(UIScreen::mainScreen()->bounds());
+        show();
+    }
+    raise();
+    layoutSubviews();
+}
+
+void UIAlertOverlay::dismiss()
+{
+    hide();
+    if (!ownWindow_)
+        removeFromSuperview();
+    deleteLater();
+}
+
+UIView* UIAlertOverlay::buttonWithTitle(const QString& title) const
+{
+    for (const auto& [v, b] : views_)
+        if (b.title == title)
+            return v;
+    return nullptr;
+}
+
+void UIAlertOverlay::layoutSubviews()
+{
+    const CGRect b = bounds();
+    const bool sheet = kind_ == Kind::Sheet;
+    const double cardW = sheet ? std::min(b.width() - 16, 420.0) : 270;
+    const double textW = cardW - 32;
+    const QFontMetricsF tf(UIFont::boldSystemFontOfSize(sheet ? 13 : 17)), mf(UIFont::systemFontOfSize(13));
+    double text = 0;
+    if (!title_.isEmpty())
+        text += tf.boundingRect(QRectF(0, 0, textW, 10000), Qt::TextWordWrap, title_).height();
+    if (!message_.isEmpty())
+        text += 4 + mf.boundingRect(QRectF(0, 0, textW, 10000), Qt::TextWordWrap, message_).height();
+    textHeight_ = text > 0 ? std::ceil(text) + 36 : 0;
+    const double rowH = sheet ? 57 : 44;
+    int rows = 0;
+    const bool sideBySide = !sheet && views_.size() == 2;
+    for (const auto& [v, btn] : views_)
+        if (!(sheet && btn.role == ButtonRole::Cancel))
+            ++rows;
+    if (sideBySide)
+        rows = 1;
+    const double cardH = textHeight_ + rows * rowH;
+    const bool hasCancelBlock = sheet && std::any_of(views_.begin(), views_.end(), [](const auto& p) { return p.second.role == ButtonRole::Cancel; });
+    const double x = (b.width() - cardW) / 2;
+    const double y = sheet ? b.height() - 8 - cardH - (hasCancelBlock ? rowH + 8 : 0) : (b.height() - cardH) / 2;
+    card_ = CGRect(x, y, cardW, cardH);
+    double by = y + textHeight_;
+    int column = 0;
+    for (const auto& [v, btn] : views_) {
+        if (sheet && btn.role == ButtonRole::Cancel) {
+            v->setFrame(CGRect(x, b.height() - 8 - rowH, cardW, rowH));
+            continue;
+        }
+        if (sideBySide) {
+            v->setFrame(CGRect(x + column * cardW / 2, by, cardW / 2, rowH));
+            ++column;
+        } else {
+            v->setFrame(CGRect(x, by, cardW, rowH));
+            by += rowH;
+        }
+    }
+    update();
+}
+
+void UIAlertOverlay::drawRect(const CGRect&)
+{
+    QPainter& p = UIGraphicsGetCurrentContext()->painter();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(UIColor::colorWithWhite(0.97, 0.98));
+    p.drawRoundedRect(card_, 13, 13);
+    const bool sheet = kind_ == Kind::Sheet;
+    const QRectF text = card_.adjusted(16, 18, -16, 0);
+    double y = text.top();
+    p.setPen(sheet ? UIColor::colorWithWhite(0.45, 1) : UIColor::blackColor());
+    if (!title_.isEmpty()) {
+        p.setFont(UIFont::boldSystemFontOfSize(sheet ? 13 : 17));
+        const QRectF r = p.boundingRect(QRectF(text.left(), y, text.width(), 10000), Qt::AlignHCenter | Qt::TextWordWrap, title_);
+        p.drawText(QRectF(text.left(), y, text.width(), r.height()), Qt::AlignHCenter | Qt::TextWordWrap, title_);
+        y += r.height() + 4;
+    }
+    if (!message_.isEmpty()) {
+        p.setFont(UIFont::systemFontOfSize(13));
+        p.setPen(sheet ? UIColor::colorWithWhite(0.45, 1) : UIColor::blackColor());
+        p.drawText(QRectF(text.left(), y, text.width(), 10000), Qt::AlignHCenter | Qt::TextWordWrap, message_);
+    }
+}
+
+} // namespace quovan

@@ -1,0 +1,104 @@
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIAlertOverlay.h"
+
+namespace quovan {
+namespace {
+std::vector<std::shared_ptr<UIAlertView>>& shown()
+{
+    static std::vector<std::shared_ptr<UIAlertView>> list;
+    return list;
+}
+} // namespace
+
+std::shared_ptr<UIAlertView> UIAlertView::make(const QString& title, const QString& message,
+                                               std::shared_ptr<UIAlertViewDelegate> delegate,
+                                               const QString& cancelButtonTitle, const QStringList& otherButtonTitles)
+{
+    std::shared_ptr<UIAlertView> a(new UIAlertView);
+    a->title_ = title;
+    a->message_ = message;
+    a->delegate_ = std::move(delegate);
+    if (!cancelButtonTitle.isEmpty()) {
+        a->buttons_ << cancelButtonTitle;
+        a->cancelIndex_ = 0;
+    }
+    a->buttons_ << otherButtonTitles;
+    return a;
+}
+
+UIAlertView::~UIAlertView()
+{
+    if (overlay_)
+        overlay_->dismiss();
+}
+
+int UIAlertView::addButtonWithTitle(const QString& title)
+{
+    buttons_ << title;
+    return int(buttons_.size()) - 1;
+}
+
+QString UIAlertView::buttonTitleAtIndex(int index) const
+{
+    return index >= 0 && index < buttons_.size() ? buttons_[index] : QString();
+}
+
+int UIAlertView::firstOtherButtonIndex() const
+{
+    const int first = cancelIndex_ == 0 ? 1 : 0;
+    return first < buttons_.size() ? first : -1;
+}
+
+UIView* UIAlertView::overlayView() const { return overlay_; }
+
+void UIAlertView::show()
+{
+    if (visible_)
+        return;
+    std::vector<UIAlertOverlay::Button> buttons;
+    for (int i = 0; i < buttons_.size(); ++i)
+        buttons.push_back({buttons_[i], i == cancelIndex_ ? UIAlertOverlay::ButtonRole::Cancel : UIAlertOverlay::ButtonRole::Normal, i});
+    // The cancel button sits last (at the left of two) as on the platform's alerts.
+    if (cancelIndex_ == 0 && buttons.size() > 2)
+        std::rotate(buttons.begin(), buttons.begin() + 1, buttons.end());
+    auto* overlay = new UIAlertOverlay(UIAlertOverlay::Kind::Alert, title_, message_, std::move(buttons));
+    std::weak_ptr<UIAlertView> weak = shared_from_this();
+    overlay->onButton = [weak](int index) {
+        if (auto self = weak.lock())
+            self->userTappedButtonAtIndex(index);
+    };
+    overlay_ = overlay;
+    visible_ = true;
+    shown().push_back(shared_from_this());
+    overlay->present();
+}
+
+void UIAlertView::finish(int index, bool clicked)
+{
+    if (!visible_)
+        return;
+    auto keep = shared_from_this();
+    auto d = delegate_;
+    if (clicked && d)
+        d->alertViewClickedButtonAtIndex(this, index);
+    if (d)
+        d->alertViewWillDismissWithButtonIndex(this, index);
+    visible_ = false;
+    if (overlay_)
+        overlay_->dismiss();
+    overlay_ = nullptr;
+    std::erase(shown(), keep);
+    if (d)
+        d->alertViewDidDismissWithButtonIndex(this, index);
+}
+
+void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool) { finish(buttonIndex, false); }
+void UIAlertView::userTappedButtonAtIndex(int buttonIndex)
+{
+    if (buttonIndex >= 0 && buttonIndex < buttons_.size())
+        finish(buttonIndex, true);
+}
+
+std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlertViews() { return shown(); }
+
+} // namespace quovan
