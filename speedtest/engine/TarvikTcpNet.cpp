@@ -373,6 +373,22 @@ int TarvikTcpNet::openTestConnection()
     return 0;
 }
 
+int TarvikTcpNet::endStream(double start, int64_t bytes, float* bytesPerSecond, int phase)
+{
+    elapsedTime_ = float(monotonicSeconds() - start);
+    *bytesPerSecond = rateOf(bytes, elapsedTime_); // the plain mean, never damped
+    progress_ = 1.0f;
+    closeTestSocket();
+    if (report(phase) != 0)
+        return tcpError_;
+    // The server's own measurement follows; it is not used.
+    if (rcvMsgType() != 0)
+        return tcpError_;
+    if (msgType_ != NdtTestMsg || msgLen_ == 0)
+        return abortError(NdtBadTestResult);
+    return 0;
+}
+
 int TarvikTcpNet::testSrv2Dev()
 {
     if (report(NdtPhaseDownloadBegin) != 0)
@@ -405,18 +421,8 @@ int TarvikTcpNet::testSrv2Dev()
                 return tcpError_;
         }
     }
-    elapsedTime_ = float(monotonicSeconds() - start);
-    downBPS_ = rateOf(downBytes_, elapsedTime_);
-    progress_ = 1.0f;
-    closeTestSocket();
-    if (report(NdtPhaseDownloadProgress) != 0)
+    if (endStream(start, downBytes_, &downBPS_, NdtPhaseDownloadProgress) != 0)
         return tcpError_;
-
-    // The server's own measurement comes first; it is not used.
-    if (rcvMsgType() != 0)
-        return tcpError_;
-    if (msgType_ != NdtTestMsg || msgLen_ == 0)
-        return abortError(NdtBadTestResult);
 
     const QByteArray kbps = ndtKbpsText(downBPS_);
     if (sendMsgType(NdtTestMsg, kbps.constData(), uint32_t(kbps.size())) != 0)
@@ -478,17 +484,8 @@ int TarvikTcpNet::testDev2Srv()
                 return tcpError_;
         }
     } while (now - start < config_.uploadSeconds);
-    elapsedTime_ = float(monotonicSeconds() - start);
-    upBPS_ = rateOf(upBytes_, elapsedTime_);
-    progress_ = 1.0f;
-    closeTestSocket();
-    if (report(NdtPhaseUploadProgress) != 0)
+    if (endStream(start, upBytes_, &upBPS_, NdtPhaseUploadProgress) != 0)
         return tcpError_;
-
-    if (rcvMsgType() != 0)
-        return tcpError_;
-    if (msgType_ != NdtTestMsg || msgLen_ == 0)
-        return abortError(NdtBadTestResult);
     if (rcvMsgType() != 0)
         return tcpError_;
     if (msgType_ != NdtTestFinalize)

@@ -122,6 +122,9 @@ private:
     int connectToTestServerOnPort(int port);
     // TEST_PREPARE with the port, the test connection, then TEST_START.
     int openTestConnection();
+    // Final values, the test connection closed, the last progress report,
+    // then the server's TEST_MSG.
+    int endStream(double start, int64_t bytes, float* bytesPerSecond, int phase);
     int testSrv2Dev();
     int testDev2Srv();
     int report(int phase);
