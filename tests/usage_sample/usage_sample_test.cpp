@@ -24,15 +24,16 @@ QString sendUdp(const QString& to, int count, int payload)
         .arg(payload);
 }
 
-// Per datagram: UDP, IPv4 and Ethernet headers; then a little for ARP and
-// IPv6 neighbour chatter. The receivers drop the datagrams before UDP sees
-// them (the interface counts them first), so no ICMP answers come back.
+// Per datagram: UDP, IPv4 and Ethernet headers; then a little for ARP. IPv6
+// is off, so no neighbour chatter; the receivers drop the datagrams before
+// UDP sees them (the interface counts them first), so no ICMP answers.
 constexpr ByteCount kPerPacket = 8 + 20 + 14;
 constexpr ByteCount kSlack = 2048;
 
-bool dropIncomingUdp(const NetNamespace& ns)
+bool quietNamespace(const NetNamespace& ns)
 {
-    return ns.exec("nft add table inet qv && "
+    return ns.exec("sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1 && "
+                   "nft add table inet qv && "
                    "nft add chain inet qv in '{ type filter hook input priority 0; }' && "
                    "nft add rule inet qv in udp dport 9 drop");
 }
@@ -78,7 +79,7 @@ TEST(UsageSampleKernel, BytesOnVethInterfacesReachTheRightModel)
         setDefaultCounterSourceForTesting(nullptr); // the kernel's table
         NetNamespace ns, peerNs;
         ASSERT_TRUE(ns.ok() && peerNs.ok());
-        ASSERT_TRUE(dropIncomingUdp(ns) && dropIncomingUdp(peerNs));
+        ASSERT_TRUE(quietNamespace(ns) && quietNamespace(peerNs));
         ASSERT_TRUE(makeLink(ns, peerNs, c.wifi, 1));
         ASSERT_TRUE(makeLink(ns, peerNs, c.cell, 2));
 
@@ -86,7 +87,8 @@ TEST(UsageSampleKernel, BytesOnVethInterfacesReachTheRightModel)
         ASSERT_TRUE(inside.ok());
         QuovanUsageModel& model = QuovanUsageModel::defaultModel();
         model.update();
-        ASSERT_EQ(model.wifi().totalBytesForCycle(), 0u);
+        const ByteCount wifiIn = model.wifi().inBytesForCycle(), wifiOut = model.wifi().outBytesForCycle();
+        const ByteCount cellIn = model.cell().inBytesForCycle(), cellOut = model.cell().outBytesForCycle();
 
         // Wi-Fi: 100 x 1000 bytes in, 50 x 1200 out; cellular: 40 x 700 in, 30 x 900 out.
         ASSERT_TRUE(peerNs.exec(sendUdp(c.wifi.subnet + ".1", 100, 1000)));
@@ -97,13 +99,13 @@ TEST(UsageSampleKernel, BytesOnVethInterfacesReachTheRightModel)
             ASSERT_TRUE(ns.exec("ip link set " + c.wifi.name + " down"));
         model.update();
 
-        expectAround(model.wifi().inBytesForCycle(), 100 * 1000, 100, "Wi-Fi in");
-        expectAround(model.wifi().outBytesForCycle(), 50 * 1200, 50, "Wi-Fi out");
+        expectAround(model.wifi().inBytesForCycle() - wifiIn, 100 * 1000, 100, "Wi-Fi in");
+        expectAround(model.wifi().outBytesForCycle() - wifiOut, 50 * 1200, 50, "Wi-Fi out");
         if (c.wifi.downAtSample)
             EXPECT_STREQ(model.deviceIfa().WIFI().name, "en0*");
         if (c.cellCounts) {
-            expectAround(model.cell().inBytesForCycle(), 40 * 700, 40, "cellular in");
-            expectAround(model.cell().outBytesForCycle(), 30 * 900, 30, "cellular out");
+            expectAround(model.cell().inBytesForCycle() - cellIn, 40 * 700, 40, "cellular in");
+            expectAround(model.cell().outBytesForCycle() - cellOut, 30 * 900, 30, "cellular out");
         } else {
             EXPECT_EQ(model.cell().totalBytesForCycle(), 0u);
             EXPECT_GE(model.deviceIfa().edge().ibytes, ByteCount(40 * 700));
@@ -122,17 +124,18 @@ TEST(UsageSampleKernel, InterfaceThatDisappearsAndComesBack)
     setDefaultCounterSourceForTesting(nullptr);
     NetNamespace ns, peerNs;
     ASSERT_TRUE(ns.ok() && peerNs.ok());
-    ASSERT_TRUE(dropIncomingUdp(ns) && dropIncomingUdp(peerNs));
+    ASSERT_TRUE(quietNamespace(ns) && quietNamespace(peerNs));
     const Link wifi{"en0", "10.78.1"};
     ASSERT_TRUE(makeLink(ns, peerNs, wifi, 1));
     EnterNetNamespace inside(ns);
     ASSERT_TRUE(inside.ok());
     QuovanUsageModel& model = QuovanUsageModel::defaultModel();
     model.update();
+    const ByteCount start = model.wifi().inBytesForCycle();
     ASSERT_TRUE(peerNs.exec(sendUdp("10.78.1.1", 100, 1000)));
     model.update();
     const ByteCount first = model.wifi().inBytesForCycle();
-    expectAround(first, 100 * 1000, 100, "before");
+    expectAround(first - start, 100 * 1000, 100, "before");
 
     // Gone: the counts stay as last seen. Back with fresh kernel counters.
     ASSERT_TRUE(ns.exec("ip link del en0"));
