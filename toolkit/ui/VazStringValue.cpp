@@ -1,5 +1,7 @@
 #include "toolkit/ui/VazStringValue.h"
 
+#include "platform/services/Strings.h"
+
 namespace quovan {
 
 namespace {
@@ -32,7 +34,7 @@ QString suffixFor(int units)
     }
 }
 
-QString unknownText() { return QStringLiteral("Unknown"); }
+QString unknownText() { return localizedString(QStringLiteral("Unknown")); }
 
 } // namespace
 

@@ -1,0 +1,99 @@
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Resources.h"
+#include "tests/support/UsageFixture.h"
+#include "usage/model/QuovanIfaModel.h"
+#include "usage/screens/QuovanEmailReport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quovan {
+
+TEST(EmailTemplate, OnePassFillAndPlaceholderCount)
+{
+    EXPECT_EQ(fillFormat("a %@ b %@ 100%%", {"x%@", "<y>"}), QString("a x%@ b <y> 100%"));
+    EXPECT_FALSE(fillFormat("%@ %@", {"one"}));
+    EXPECT_FALSE(fillFormat("%@", {"one", "two"}));
+    EXPECT_EQ(fillFormat("50% off %d", {}), QString("50% off %d")); // only %@ and %% are special
+    EXPECT_EQ(htmlEscaped("<b>Tom & \"Jerry\"</b>"), QString("&lt;b&gt;Tom &amp; &quot;Jerry&quot;&lt;/b&gt;"));
+    EXPECT_EQ(formatText("%.02f%% of %@ Total Plan", {50.0, "2048.00 MB"}), QString("50.00% of 2048.00 MB Total Plan"));
+    EXPECT_FALSE(formatText("%@ of %d days", {"5th"}));
+}
+
+class EmailReportTest : public ::testing::Test {
+protected:
+    UsageBench bench;
+    void SetUp() override
+    {
+        Calendar::setTimeZoneForTesting(QTimeZone("UTC"));
+        bench.setNow(QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC));
+    }
+    void TearDown() override { Resources::setRootForTesting(QString()); }
+};
+
+TEST_F(EmailReportTest, CellularCycleWithQuota)
+{
+    QuovanIfaModel cell(1, bench.now().addSecs(-86400));
+    cell.updateWithInBytes(0, 0);
+    cell.updateWithInBytes(ByteCount(1) << 30, 0);
+    cell.setCycleQuota(ByteCount(2) << 30);
+    const auto html = emailDetailsHtml(cell, 0, QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->contains("Cellular Usage Details"));
+    EXPECT_TRUE(html->contains("5th of 31 days"));
+    EXPECT_TRUE(html->contains("3/1/26 - 3/31/26"));
+    EXPECT_TRUE(html->contains("50.00% of 2048.00 MB Total Plan"));
+    EXPECT_TRUE(html->contains("1024.00 MB"));
+    EXPECT_FALSE(html->contains("%@"));
+}
+
+TEST_F(EmailReportTest, NoQuotaNoAdjustmentAndUnits)
+{
+    QuovanIfaModel wifi(2, bench.now().addSecs(-86400));
+    wifi.updateWithInBytes(0, 0);
+    const auto empty = emailDetailsHtml(wifi, 0);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->contains("WiFi Usage Details"));
+    EXPECT_TRUE(empty->contains("Unlimited Data Plan"));
+    EXPECT_TRUE(empty->contains("None"));
+    EXPECT_TRUE(empty->contains("Not Enough Data"));
+
+    wifi.setCycleAdjustment(0);
+    bench.advance(3600 * 5);
+    wifi.updateWithInBytes(ByteCount(3) << 30, 0);
+    const auto gb = emailDetailsHtml(wifi, 2);
+    ASSERT_TRUE(gb);
+    EXPECT_TRUE(gb->contains("0.00 GB")); // the stored adjustment of 0
+    EXPECT_TRUE(gb->contains("3.00 GB"));
+    EXPECT_TRUE(gb->contains("of Unlimited Data"));
+    EXPECT_FALSE(gb->contains(" MB"));
+}
+
+TEST_F(EmailReportTest, WholeReportAndBrokenTemplates)
+{
+    QuovanIfaModel cell(1, bench.now().addSecs(-86400));
+    QuovanIfaModel wifi(2, bench.now().addSecs(-86400));
+    const auto body = emailResultsHtml(cell, wifi, 0, QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(body->contains("3/5/26 12:00"));
+    EXPECT_TRUE(body->contains("Cellular Usage Details"));
+    EXPECT_TRUE(body->contains("WiFi Usage Details"));
+
+    QTemporaryDir dir;
+    Resources::setRootForTesting(dir.path());
+    EXPECT_FALSE(emailResultsHtml(cell, wifi, 0)); // no templates at all
+    QFile outer(dir.path() + "/QuovanEmail.html");
+    ASSERT_TRUE(outer.open(QIODevice::WriteOnly));
+    outer.write("<p>%@</p>%@%@");
+    outer.close();
+    QFile inner(dir.path() + "/QuovanEmailResults.html");
+    ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+    inner.write("<p>%@ only two %@</p>");
+    inner.close();
+    Resources::setRootForTesting(dir.path());
+    EXPECT_FALSE(emailResultsHtml(cell, wifi, 0)); // wrong placeholder count
+}
+
+} // namespace quovan

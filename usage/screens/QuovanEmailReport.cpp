@@ -1,0 +1,151 @@
+#include "usage/screens/QuovanEmailReport.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/services/Resources.h"
+#include "platform/services/Strings.h"
+#include "toolkit/ui/VazStringValue.h"
+#include "usage/model/QuovanIfaModel.h"
+
+namespace quovan {
+
+std::optional<QString> formatText(const QString& format, const QVariantList& args)
+{
+    QString out;
+    out.reserve(format.size() + 32 * int(args.size()));
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c != u'%' || i + 1 >= format.size()) {
+            out += c;
+            continue;
+        }
+        const QStringView rest = QStringView(format).mid(i + 1);
+        if (rest.startsWith(u'%')) {
+            out += u'%';
+            i += 1;
+        } else if (rest.startsWith(u'@') || rest.startsWith(u'd') || rest.startsWith(u".02f")) {
+            if (next >= args.size())
+                return std::nullopt;
+            const QVariant& arg = args[next++];
+            if (rest.startsWith(u'@')) {
+                out += arg.toString();
+                i += 1;
+            } else if (rest.startsWith(u'd')) {
+                out += QString::number(arg.toLongLong());
+                i += 1;
+            } else {
+                out += QString::number(arg.toDouble(), 'f', 2);
+                i += 4;
+            }
+        } else {
+            out += c;
+        }
+    }
+    if (next != args.size())
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QString> fillFormat(const QString& format, const QStringList& values)
+{
+    // Only "%@" and "%%" are placeholders here; anything else stays literal.
+    QString out;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u'%') {
+            out += u'%';
+            ++i;
+        } else if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u'@') {
+            if (next >= values.size())
+                return std::nullopt;
+            out += values[next++];
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    if (next != values.size())
+        return std::nullopt;
+    return out;
+}
+
+QString htmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
+
+namespace {
+
+QString shortDate(const QDateTime& moment, const QLocale& locale)
+{
+    return locale.toString(Calendar::toLocal(moment).date(), QLocale::ShortFormat);
+}
+
+QString localized(const char* english) { return localizedString(QString::fromUtf8(english)); }
+
+} // namespace
+
+std::optional<QString> emailDetailsHtml(QuovanIfaModel& ifa, int displayUnits, const QLocale& locale)
+{
+    const auto tmpl = Resources::stringWithContentsOfResource(QStringLiteral("QuovanEmailResults"), QStringLiteral("html"));
+    if (!tmpl)
+        return std::nullopt;
+    const VazStringValue units(displayUnits);
+    const ByteCount total = ifa.totalBytesForCycle();
+
+    QStringList v;
+    v << localized(ifa.ifaType() == 2 ? "WiFi Usage Details" : "Cellular Usage Details");
+    v << formatText(QStringLiteral("%@ of %d days"),
+                    {VazStringValue::stringDaySuffix(ifa.billingDayIntoCycle()), ifa.billingNumberOfDaysInCycle()})
+             .value_or(QString());
+    const QDateTime start = ifa.billingCycleStartDate();
+    const QDateTime end = ifa.billingCycleEndDate();
+    v << (start.isValid() && end.isValid()
+              ? shortDate(start, locale) + QStringLiteral(" - ") + shortDate(end.addSecs(-86400), locale)
+              : QString());
+    v << units.stringValueWithUnits(total);
+    v << units.stringValueWithUnits(ifa.inBytesForCycle());
+    v << units.stringValueWithUnits(ifa.outBytesForCycle());
+
+    const std::optional<ByteCount> quota = ifa.quotaForCycle();
+    const bool hasQuota = quota && *quota != 0;
+    if (hasQuota) {
+        const double share = double(float(total)) / double(float(*quota)) * 100.0;
+        v << formatText(localized("%.02f%% of %@ Total Plan"), {share, units.stringValueWithUnits(*quota)})
+                 .value_or(localized("%.02f%% of %@ Total Plan"));
+    } else {
+        v << localized("Unlimited Data Plan");
+    }
+    const std::optional<ByteCount> adjustment = ifa.adjustmentForCycle();
+    v << (adjustment ? units.stringValueWithUnits(*adjustment) : localized("None"));
+
+    const ByteCount projected = ifa.projectedBytesForCycle();
+    if (projected == 0) {
+        v << localized("Not Enough Data");
+    } else if (hasQuota) {
+        const double share = double(float(projected)) / double(float(*quota)) * 100.0;
+        v << formatText(QStringLiteral("%@ (%.02f%%)"), {units.stringValueWithUnits(projected), share}).value_or(QString());
+    } else {
+        v << formatText(localized("%@ of Unlimited Data"), {units.stringValueWithUnits(projected)}).value_or(QString());
+    }
+
+    for (QString& s : v)
+        s = htmlEscaped(s);
+    return fillFormat(*tmpl, v);
+}
+
+std::optional<QString> emailResultsHtml(QuovanIfaModel& cell, QuovanIfaModel& wifi, int displayUnits,
+                                        const QLocale& locale)
+{
+    const auto tmpl = Resources::stringWithContentsOfResource(QStringLiteral("QuovanEmail"), QStringLiteral("html"));
+    if (!tmpl)
+        return std::nullopt;
+    const auto cellHtml = emailDetailsHtml(cell, displayUnits, locale);
+    const auto wifiHtml = emailDetailsHtml(wifi, displayUnits, locale);
+    if (!cellHtml || !wifiHtml)
+        return std::nullopt;
+    const QDateTime now = Calendar::toLocal(Clock::now());
+    const QString when = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(now.time(), QLocale::ShortFormat);
+    // The blocks are our own HTML; only the date is escaped.
+    return fillFormat(*tmpl, {htmlEscaped(when), *cellHtml, *wifiHtml});
+}
+
+} // namespace quovan
