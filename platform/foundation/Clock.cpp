@@ -1,5 +1,6 @@
 #include "platform/foundation/Clock.h"
 
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -104,7 +105,11 @@ QDateTime Calendar::dateFromComponents(int year, int month, int day, int hour, i
     const int m = int(months - y * 12) + 1;
     const qint64 seconds = qint64(hour) * 3600 + qint64(minute) * 60 + second;
     const qint64 dayCarry = floorDiv(seconds, kSecondsPerDay);
+    if (y < std::numeric_limits<int>::min() || y > std::numeric_limits<int>::max())
+        return QDateTime();
     const QDate date = QDate(int(y), m, 1).addDays(qint64(day) - 1 + dayCarry);
+    if (!date.isValid())
+        return QDateTime();
     return momentFromWallSeconds(timeZone(), wallSeconds(date, seconds - dayCarry * kSecondsPerDay));
 }
 

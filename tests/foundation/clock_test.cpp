@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quovan {
 namespace {
 
@@ -58,6 +60,7 @@ TEST_F(CalendarTest, ComponentsOverflowTheCalendarWay)
         {2026, 1, 1, 0, 90, 0, "2026-01-01T01:30:00"},
         {2026, 1, 45, 49, 0, 0, "2026-02-16T01:00:00"},
     };
+    EXPECT_FALSE(Calendar::dateFromComponents(std::numeric_limits<int>::max(), 13, 1).isValid());
     for (const Case& c : cases)
         EXPECT_EQ(Calendar::dateFromComponents(c.y, c.mo, c.d, c.h, c.mi, c.s), utc(c.expected))
             << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s;
