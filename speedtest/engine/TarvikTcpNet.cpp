@@ -40,6 +40,8 @@ timeval toTimeval(double seconds)
     timeval tv{};
     tv.tv_sec = time_t(seconds);
     tv.tv_usec = suseconds_t((seconds - double(tv.tv_sec)) * 1e6);
+    if (seconds > 0 && tv.tv_sec == 0 && tv.tv_usec == 0)
+        tv.tv_usec = 1; // a zero time-out would mean none at all
     return tv;
 }
 

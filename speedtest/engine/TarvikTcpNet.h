@@ -93,7 +93,8 @@ public:
     // the main thread never waits for the exchange. Reports reach the delegate
     // on the main thread as above; done(result) runs on the main thread after
     // the exchange with 0 or the NdtClientError of whichever call failed. The
-    // client stays alive until done has run.
+    // client stays alive until done has run. The main thread must never block
+    // waiting for the worker: the worker waits for it at every report.
     static void startInBackground(std::shared_ptr<TarvikTcpNet> net, const QString& host, int tests,
                                   TarvikTcpNetDelegate* delegate, std::function<void(int result)> done);
 
