@@ -8,8 +8,12 @@
 #include "usage/model/QuovanStore.h"
 #include "usage/model/UsageArithmetic.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace quovan {
 
@@ -306,6 +310,55 @@ print('ok')
     ASSERT_TRUE(python.waitForFinished(20000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(python.readAllStandardOutput().trimmed(), "ok");
+}
+
+TEST_F(IfaModelTest, MalformedPreferencesGiveDefaultsAndAreKeptAside)
+{
+    auto cell = make();
+    cell->setCycleQuota(777);
+    UsageBench::restartProgram();
+    const QByteArray junk = "<?xml version=\"1.0\"?><plist><dict><key>BillCycle Cell Data</key>";
+    {
+        QFile f(bench.preferences());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(junk);
+    }
+    auto again = make();
+    EXPECT_EQ(again->monthDayForCycle(), 1);
+    EXPECT_FALSE(again->quotaForCycle());
+    // The defaults were written; the unreadable file stays beside them.
+    QFile aside(bench.preferences() + ".bad");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), junk);
+    UsageBench::restartProgram();
+    EXPECT_TRUE(UserDefaults::standard().dictionaryForKey("BillCycle Cell Data"));
+}
+
+TEST_F(IfaModelTest, InterruptedPreferencesWriteLeavesThePreviousFile)
+{
+    auto cell = make();
+    cell->setCycleQuota(1000);
+    QFile file(bench.preferences());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    UserDefaults::standard().setObject(QString(20000, 'x'), "Filler");
+    // A file size limit makes the write fail part-way, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = rlim_t(before.size() + 2048);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    cell->setCycleQuota(2000);
+    setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(cell->quotaForCycle(), 2000u); // kept in memory, written by the next save
+    UserDefaults::standard().removeObjectForKey("Filler");
+    cell->setCycleAdjustment(1);
+    UsageBench::restartProgram();
+    EXPECT_EQ(make()->quotaForCycle(), 2000u);
 }
 
 } // namespace quovan
