@@ -11,6 +11,8 @@
 #include "usage/model/QuovanUsageModel.h"
 
 #include <QDir>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace quovan {
 
@@ -90,5 +92,25 @@ void UsageBench::setNow(const QDateTime& now)
 QString UsageBench::dataHome() const { return dir_.path() + "/data"; }
 QString UsageBench::documents() const { return documentsDirectory(); }
 QString UsageBench::preferences() const { return preferencesFilePath(); }
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    previous_ = limit.rlim_cur;
+    limit.rlim_cur = rlim_t(bytes);
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    if (ok_ && getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = rlim_t(previous_);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+}
 
 } // namespace quovan

@@ -52,4 +52,17 @@ private:
     QDateTime now_;
 };
 
+// Limits the size of files this process writes for its lifetime, so that a
+// write fails part-way as on a full disk (SIGXFSZ ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    bool ok() const { return ok_; }
+
+private:
+    unsigned long long previous_ = 0;
+    bool ok_ = false;
+};
+
 } // namespace quovan

@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace quovan {
 
@@ -331,16 +329,11 @@ TEST_F(CounterModelTest, InterruptedWriteLeavesThePreviousFile)
     const QByteArray before = fileBytes();
     for (int i = 0; i < 2000; ++i)
         m.addCounterForInterface(InterfaceWifi);
-    // A file size limit makes the write fail part-way, as a full disk would.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limit = old;
-    limit.rlim_cur = rlim_t(before.size() + 4096);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool saved = m.saveData();
-    setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_FALSE(saved);
+    {
+        FileSizeLimit limit(before.size() + 4096);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(m.saveData());
+    }
     EXPECT_EQ(fileBytes(), before);
     EXPECT_EQ(QuovanCounterModel().count(), 1);
 }

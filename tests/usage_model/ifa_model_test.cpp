@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace quovan {
 
@@ -343,15 +341,11 @@ TEST_F(IfaModelTest, InterruptedPreferencesWriteLeavesThePreviousFile)
     const QByteArray before = file.readAll();
     file.close();
     UserDefaults::standard().setObject(QString(20000, 'x'), "Filler");
-    // A file size limit makes the write fail part-way, as a full disk would.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limit = old;
-    limit.rlim_cur = rlim_t(before.size() + 2048);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    cell->setCycleQuota(2000);
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        FileSizeLimit limit(before.size() + 2048);
+        ASSERT_TRUE(limit.ok());
+        cell->setCycleQuota(2000);
+    }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(cell->quotaForCycle(), 2000u); // kept in memory, written by the next save

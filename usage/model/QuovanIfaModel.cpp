@@ -196,13 +196,18 @@ void QuovanIfaModel::deviceWasRebooted()
     setDate(kCycleDate, now);
     setCount(kCycleIn, 0);
     setCount(kCycleOut, 0);
+    clearSampleAndLastRun(now);
+    save();
+}
+
+void QuovanIfaModel::clearSampleAndLastRun(const QDateTime& now)
+{
     setDate(kCurrentDate, now);
     setCount(kCurrentIn, 0);
     setCount(kCurrentOut, 0);
     setDate(kLastRunDate, now);
     setCount(kLastRunIn, 0);
     setCount(kLastRunOut, 0);
-    save();
 }
 
 void QuovanIfaModel::updateLastRunInBytes(ByteCount in, ByteCount out)
@@ -229,12 +234,7 @@ void QuovanIfaModel::resetUsage()
     setCount(kRebootOut, 0);
     settings_.remove(BillCycleKey::Adjustment);
     saveSettingsData();
-    setDate(kCurrentDate, now);
-    setCount(kCurrentIn, 0);
-    setCount(kCurrentOut, 0);
-    setDate(kLastRunDate, now);
-    setCount(kLastRunIn, 0);
-    setCount(kLastRunOut, 0);
+    clearSampleAndLastRun(now);
     save();
 }
 

@@ -91,6 +91,7 @@ private:
     void setCount(const char* key, ByteCount value);
     void setDate(const char* key, const QDateTime& value);
     void save();
+    void clearSampleAndLastRun(const QDateTime& now);
     ByteCount cycleBytes(const char* baseKey, const char* carryKey, ByteCount counter);
     ByteCount lastRunBytes(const char* lastKey, ByteCount counter);
     void setOrRemove(const QString& key, const QVariant& value);
