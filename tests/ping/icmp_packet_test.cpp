@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <random>
 
 namespace quovan {
 namespace {
@@ -120,6 +121,25 @@ TEST(RawIcmpDatagram, MalformedOrForeignDatagramsAreDropped)
     };
     for (const auto& c : cases)
         EXPECT_FALSE(parseRawIcmpDatagram(c.datagram, kPeer)) << c.what;
+}
+
+TEST(RawIcmpDatagram, DamagedInputOnlyEverYieldsBytesItHolds)
+{
+    // Every cut and random byte damage of a valid time-exceeded datagram
+    // either is refused or gives an echo that lies inside the input.
+    const QByteArray valid = ipv4Header(5) + errorMessage(11, ipv4Header(5) + echo(8, 0xBEEF, 5, 8));
+    std::mt19937 random(12345);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray damaged = valid.left(int(random() % (valid.size() + 1)));
+        for (int flips = int(random() % 4); flips > 0 && !damaged.isEmpty(); --flips)
+            damaged[int(random() % damaged.size())] = char(random());
+        for (const auto& parsed : {parseRawIcmpDatagram(damaged, kPeer), parseDatagramIcmpMessage(damaged, kPeer)}) {
+            if (!parsed)
+                continue;
+            ASSERT_GE(parsed->echo.size(), 8);
+            ASSERT_TRUE(damaged.contains(parsed->echo));
+        }
+    }
 }
 
 TEST(DatagramIcmpMessage, OnlyWholeEchoRepliesCount)

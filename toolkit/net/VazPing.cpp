@@ -24,33 +24,27 @@ std::shared_ptr<VazPing> VazPing::createWithDelegate(std::shared_ptr<VazPingDele
 
 void VazPing::setDelegate(std::shared_ptr<VazPingDelegate> delegate)
 {
-    std::lock_guard lock(mutex_);
-    delegate_ = std::move(delegate);
+    delegate_.set(std::move(delegate));
 }
 
 void VazPing::setDelegate(VazPingDelegate* delegate)
 {
-    setDelegate(std::shared_ptr<VazPingDelegate>(delegate, [](VazPingDelegate*) {}));
+    delegate_.set(unownedDelegate(delegate));
 }
 
 std::shared_ptr<VazPingDelegate> VazPing::delegate() const
 {
-    std::lock_guard lock(mutex_);
-    return delegate_;
+    return delegate_.get();
 }
 
 QString VazPing::hostUrl() const
 {
-    std::lock_guard lock(mutex_);
-    return hostUrl_;
+    return hostUrl_.get();
 }
 
 void VazPing::pingHost(const QString& host)
 {
-    {
-        std::lock_guard lock(mutex_);
-        hostUrl_ = host;
-    }
+    hostUrl_.set(host);
     // The worker owns a reference until its report is queued, and the queued
     // report owns one until it has run.
     std::thread([self = shared_from_this()] { self->startPing(); }).detach();

@@ -5,13 +5,13 @@
 // Made through create(): the worker holds the pinger until its report has been
 // delivered, so the owner may drop it at any time, even inside the callback.
 // One ping at a time per pinger; start the next one from the callback.
+#include "toolkit/net/Guarded.h"
 #include "toolkit/net/VazError.h"
 #include "toolkit/net/VazNet.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <memory>
-#include <mutex>
 #include <sys/time.h>
 
 namespace quovan {
@@ -74,9 +74,8 @@ public:
 private:
     VazPing();
 
-    mutable std::mutex mutex_; // delegate_ and hostUrl_, set on the caller's thread
-    std::shared_ptr<VazPingDelegate> delegate_;
-    QString hostUrl_;
+    Guarded<std::shared_ptr<VazPingDelegate>> delegate_;
+    Guarded<QString> hostUrl_;
     VazNet net_;
     quint32 responseAddr_ = 0;
     double responseTime_ = 0.0;

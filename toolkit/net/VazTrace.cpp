@@ -88,79 +88,17 @@ void VazTrace::setConnectivityCheckForTesting(std::function<bool()> check)
 
 void VazTrace::setDelegate(std::shared_ptr<VazTraceDelegate> delegate)
 {
-    std::lock_guard lock(mutex_);
-    delegate_ = std::move(delegate);
+    delegate_.set(std::move(delegate));
 }
 
 void VazTrace::setDelegate(VazTraceDelegate* delegate)
 {
-    setDelegate(std::shared_ptr<VazTraceDelegate>(delegate, [](VazTraceDelegate*) {}));
+    delegate_.set(unownedDelegate(delegate));
 }
 
 std::shared_ptr<VazTraceDelegate> VazTrace::delegate() const
 {
-    std::lock_guard lock(mutex_);
-    return delegate_;
-}
-
-QVariantList VazTrace::hops() const
-{
-    std::lock_guard lock(mutex_);
-    return hops_;
-}
-
-void VazTrace::setHops(const QVariantList& hops)
-{
-    std::lock_guard lock(mutex_);
-    hops_ = hops;
-}
-
-QString VazTrace::hostURL() const
-{
-    std::lock_guard lock(mutex_);
-    return hostURL_;
-}
-
-void VazTrace::setHostURL(const QString& host)
-{
-    std::lock_guard lock(mutex_);
-    hostURL_ = host;
-}
-
-QString VazTrace::hostName() const
-{
-    std::lock_guard lock(mutex_);
-    return hostName_;
-}
-
-void VazTrace::setHostName(const QString& name)
-{
-    std::lock_guard lock(mutex_);
-    hostName_ = name;
-}
-
-QDateTime VazTrace::traceDate() const
-{
-    std::lock_guard lock(mutex_);
-    return traceDate_;
-}
-
-void VazTrace::setTraceDate(const QDateTime& date)
-{
-    std::lock_guard lock(mutex_);
-    traceDate_ = date;
-}
-
-QString VazTrace::deviceIp() const
-{
-    std::lock_guard lock(mutex_);
-    return deviceIp_;
-}
-
-void VazTrace::setDeviceIp(const QString& address)
-{
-    std::lock_guard lock(mutex_);
-    deviceIp_ = address;
+    return delegate_.get();
 }
 
 // --- Start calls (caller's thread) ---------------------------------------
@@ -182,11 +120,8 @@ void VazTrace::start(const QString& host, const QString& name, bool quick)
         traceError(TraceError::NoInterface);
         return;
     }
-    {
-        std::lock_guard lock(mutex_);
-        hostURL_ = host;
-        hostName_ = name;
-    }
+    hostURL_.set(host);
+    hostName_.set(name);
     bDisableRevDNS_ = quick;
     std::thread([self = shared_from_this()] { self->launchThreadedTraceRoute(); }).detach();
 }
@@ -194,11 +129,8 @@ void VazTrace::start(const QString& host, const QString& name, bool quick)
 void VazTrace::startRevDNS(const QVariantList& hops, const QString& name)
 {
     bAbort_ = false;
-    {
-        std::lock_guard lock(mutex_);
-        hops_ = hops;
-        hostName_ = name;
-    }
+    hops_.set(hops);
+    hostName_.set(name);
     std::thread([self = shared_from_this()] { self->launchThreadedRevDNS(); }).detach();
 }
 
@@ -209,12 +141,9 @@ void VazTrace::launchThreadedTraceRoute()
     bAbort_ = false;
     progress_ = 0.0f;
     const QString device = getDeviceIP();
-    {
-        std::lock_guard lock(mutex_);
-        traceDate_ = Clock::now();
-        deviceIp_ = device;
-        hops_.clear();
-    }
+    traceDate_.set(Clock::now());
+    deviceIp_.set(device);
+    hops_.set({});
     updateStatus(TracePhase::Started, nullptr);
     isTracing_ = true;
     routeToHost(hostURL());
@@ -225,12 +154,7 @@ void VazTrace::launchThreadedTraceRoute()
         return;
     }
     if (bDisableRevDNS_) {
-        std::lock_guard lock(mutex_);
-        if (!hostName_.isNull() && !hops_.isEmpty()) {
-            TraceHop last = hops_.last().toMap();
-            last[TraceHopKey::Name] = hostName_;
-            hops_.last() = last;
-        }
+        nameLastHop();
     } else {
         updateStatus(TracePhase::LookupsBegin, nullptr);
         reverseDns();
@@ -266,8 +190,7 @@ void VazTrace::routeToHost(const QString& host)
         QVariantList fresh;
         for (int hop = 1; hop <= maxTTL_; ++hop)
             fresh.append(makeTraceHop(hop));
-        std::lock_guard lock(mutex_);
-        hops_ = fresh;
+        hops_.set(fresh);
     }
     if (!setHost(host)) {
         traceError(TraceError::Unresolved);
@@ -304,11 +227,7 @@ void VazTrace::routeToHost(const QString& host)
         }
 
         if (const int hop = waitForResponse(untilNextEventMs(nextTTL)); hop != 0) {
-            TraceHop answered;
-            {
-                std::lock_guard lock(mutex_);
-                answered = hops_.at(hop - 1).toMap();
-            }
+            const TraceHop answered = hops_.get().at(hop - 1).toMap();
             if (answered.value(TraceHopKey::Response).toInt() != 0) {
                 if (hop > hopsCount_)
                     hopsCount_ = hop;
@@ -322,11 +241,8 @@ void VazTrace::routeToHost(const QString& host)
     } while (nextTTL < maxTTL_ || outstanding > 0);
 
     hopsCount_ = hopsCount_ + 1;
-    if (hopsCount_ < maxTTL_) {
-        std::lock_guard lock(mutex_);
-        while (hops_.size() > hopsCount_)
-            hops_.removeLast();
-    }
+    if (hopsCount_ < maxTTL_)
+        hops_.update([&](QVariantList& list) { list = list.mid(0, hopsCount_); });
     closeSocket();
 }
 
@@ -397,14 +313,16 @@ int VazTrace::waitForResponse(int timeoutMs)
     IcmpAnswer answer;
     if (sockQuery_->receive(&answer) != IcmpSocket::Received::Answer)
         return 0;
-    std::lock_guard lock(mutex_);
-    const int hop = hopForAnswer(answer, VazNet::echoIdentifier(), int(hops_.size()));
-    if (hop == 0)
-        return 0;
-    TraceHop entry = hops_.at(hop - 1).toMap();
-    entry[TraceHopKey::Address] = dottedAddress(answer.from);
-    entry[TraceHopKey::Response] = int(answer.type);
-    hops_[hop - 1] = entry;
+    int hop = 0;
+    hops_.update([&](QVariantList& list) {
+        hop = hopForAnswer(answer, VazNet::echoIdentifier(), int(list.size()));
+        if (hop == 0)
+            return;
+        TraceHop entry = list.at(hop - 1).toMap();
+        entry[TraceHopKey::Address] = dottedAddress(answer.from);
+        entry[TraceHopKey::Response] = int(answer.type);
+        list[hop - 1] = entry;
+    });
     return hop;
 }
 
@@ -447,19 +365,29 @@ void VazTrace::reverseDns()
                           NI_NAMEREQD)
             != 0)
             continue;
-        std::lock_guard lock(mutex_);
-        if (i < hops_.size()) {
-            TraceHop entry = hops_.at(i).toMap();
-            entry[TraceHopKey::Name] = QString::fromUtf8(name);
-            hops_[i] = entry;
-        }
+        hops_.update([&](QVariantList& hops) {
+            if (i < hops.size()) {
+                TraceHop entry = hops.at(i).toMap();
+                entry[TraceHopKey::Name] = QString::fromUtf8(name);
+                hops[i] = entry;
+            }
+        });
     }
-    std::lock_guard lock(mutex_);
-    if (!hops_.isEmpty() && !hostName_.isNull()) {
-        TraceHop last = hops_.last().toMap();
-        last[TraceHopKey::Name] = hostName_;
-        hops_.last() = last;
-    }
+    nameLastHop();
+}
+
+void VazTrace::nameLastHop()
+{
+    const QString name = hostName();
+    if (name.isNull())
+        return;
+    hops_.update([&](QVariantList& hops) {
+        if (hops.isEmpty())
+            return;
+        TraceHop last = hops.last().toMap();
+        last[TraceHopKey::Name] = name;
+        hops.last() = last;
+    });
 }
 
 QString VazTrace::getDeviceIP()

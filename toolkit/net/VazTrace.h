@@ -7,6 +7,7 @@
 // One run at a time: start the next one only after the last report (phase
 // Finished, LookupsFinished or Aborted) of the previous one.
 #include "platform/net/IcmpSocket.h"
+#include "toolkit/net/Guarded.h"
 #include "toolkit/net/TraceHop.h"
 #include "toolkit/net/VazError.h"
 
@@ -17,7 +18,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <sys/time.h>
 
 namespace quovan {
@@ -90,16 +90,16 @@ public:
 
     // A copy of the hop list (TraceHop values); later changes of the tracer
     // do not reach it.
-    QVariantList hops() const;
-    void setHops(const QVariantList& hops);
-    QString hostURL() const;
-    void setHostURL(const QString& host);
-    QString hostName() const;
-    void setHostName(const QString& name);
-    QDateTime traceDate() const;
-    void setTraceDate(const QDateTime& date);
-    QString deviceIp() const;
-    void setDeviceIp(const QString& address);
+    QVariantList hops() const { return hops_.get(); }
+    void setHops(const QVariantList& hops) { hops_.set(hops); }
+    QString hostURL() const { return hostURL_.get(); }
+    void setHostURL(const QString& host) { hostURL_.set(host); }
+    QString hostName() const { return hostName_.get(); }
+    void setHostName(const QString& name) { hostName_.set(name); }
+    QDateTime traceDate() const { return traceDate_.get(); }
+    void setTraceDate(const QDateTime& date) { traceDate_.set(date); }
+    QString deviceIp() const { return deviceIp_.get(); }
+    void setDeviceIp(const QString& address) { deviceIp_.set(address); }
 
     static constexpr int kMaxTTL = 30;
     static constexpr int kPacketTimeOutMs = 3000;
@@ -139,13 +139,15 @@ private:
     void traceError(int code);
     int untilNextEventMs(int nextTTL) const;
 
-    mutable std::mutex mutex_; // guards the fields read from other threads below
-    std::shared_ptr<VazTraceDelegate> delegate_;
-    QVariantList hops_;
-    QString hostURL_;
-    QString hostName_;
-    QDateTime traceDate_;
-    QString deviceIp_;
+    void nameLastHop(); // the given name, if any, on the last hop
+
+    // Read from other threads while a run writes them.
+    Guarded<std::shared_ptr<VazTraceDelegate>> delegate_;
+    Guarded<QVariantList> hops_;
+    Guarded<QString> hostURL_;
+    Guarded<QString> hostName_;
+    Guarded<QDateTime> traceDate_;
+    Guarded<QString> deviceIp_;
 
     std::atomic<bool> isTracing_{false};
     std::atomic<float> progress_{0.0f};
