@@ -1,6 +1,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/BackgroundFetch.h"
+#include "platform/ui/RatingPromptAlert.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIStoryboard.h"
 #include "platform/ui/UIViewController.h"
@@ -56,6 +57,7 @@ bool UIApplication::launch(std::shared_ptr<UIApplicationDelegate> delegate, cons
         if (auto d = delegate_)
             d->didReceiveLocalNotification(this, n);
     });
+    installRatingPromptAlert();
     lifecycle_.launched();
     const bool ok = delegate_ ? delegate_->didFinishLaunchingWithOptions(this, QVariantMap()) : true;
     if (UIWindow* w = delegate_ && delegate_->window() ? delegate_->window() : window; w && !w->isVisible())

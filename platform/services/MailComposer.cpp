@@ -1,0 +1,194 @@
+#include "platform/services/MailComposer.h"
+#include "platform/foundation/UserDefaults.h"
+#include <QLocale>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+#include <memory>
+
+namespace quovan {
+namespace {
+
+QString configured(const QString& key)
+{
+    return UserDefaults::standard().stringForKey(key).value_or(QString()).trimmed();
+}
+
+QString headerValue(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            out += c;
+        else if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            out += QLatin1Char(' ');
+    return out.simplified();
+}
+
+QByteArray encodedWord(const QString& text)
+{
+    const QString clean = headerValue(text);
+    bool ascii = true;
+    for (QChar c : clean)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return clean.toLatin1();
+    // Encoded words of at most ~45 bytes of UTF-8 each, whole characters only.
+    QByteArray out;
+    QString chunk;
+    auto flush = [&]() {
+        if (chunk.isEmpty())
+            return;
+        if (!out.isEmpty())
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + chunk.toUtf8().toBase64() + "?=";
+        chunk.clear();
+    };
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const qsizetype len = clean[i].isHighSurrogate() && i + 1 < clean.size() ? 2 : 1;
+        const QString ch = clean.mid(i, len);
+        if ((chunk + ch).toUtf8().size() > 45)
+            flush();
+        chunk += ch;
+        i += len - 1;
+    }
+    flush();
+    return out;
+}
+
+QByteArray base64Lines(const QByteArray& data)
+{
+    const QByteArray b64 = data.toBase64();
+    QByteArray out;
+    for (qsizetype i = 0; i < b64.size(); i += 76)
+        out += b64.mid(i, 76) + "\r\n";
+    return out;
+}
+
+QByteArray addressList(const QStringList& list)
+{
+    QStringList ok;
+    for (const QString& a : list)
+        if (MailComposer::isPlainAddress(a.trimmed()))
+            ok << a.trimmed();
+    return ok.join(QStringLiteral(", ")).toLatin1();
+}
+
+} // namespace
+
+bool MailComposer::canSendMail() { return !configured(mailCommandSettingKey()).isEmpty(); }
+bool MailComposer::canSendText() { return !configured(messageCommandSettingKey()).isEmpty(); }
+bool MailComposer::isSocialServiceAvailable(const QString& service)
+{
+    return !service.isEmpty() && !configured(socialCommandSettingKey(service)).isEmpty();
+}
+
+bool MailComposer::isPlainAddress(const QString& address)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+    return address.size() <= 254 && plain.match(address).hasMatch();
+}
+
+QByteArray MailComposer::buildMessage(const MailMessage& m, const QDateTime& date)
+{
+    QByteArray out;
+    auto header = [&out](const char* name, const QByteArray& value) {
+        if (!value.isEmpty())
+            out += QByteArray(name) + ": " + value + "\r\n";
+    };
+    header("Date", QLocale::c().toString(date.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() + " +0000");
+    header("To", addressList(m.toRecipients));
+    header("Cc", addressList(m.ccRecipients));
+    header("Bcc", addressList(m.bccRecipients));
+    out += "Subject: " + encodedWord(m.subject) + "\r\n";
+    out += "MIME-Version: 1.0\r\n";
+    const QByteArray bodyType = m.isHTML ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8";
+    if (m.attachments.empty()) {
+        out += "Content-Type: " + bodyType + "\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+        out += base64Lines(m.body.toUtf8());
+        return out;
+    }
+    const QByteArray boundary = "=_quovan_" + QByteArray::number(qHash(m.body) ^ quint64(date.toSecsSinceEpoch()), 16);
+    out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    out += "--" + boundary + "\r\nContent-Type: " + bodyType + "\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    out += base64Lines(m.body.toUtf8());
+    for (const MailAttachment& a : m.attachments) {
+        QString name = headerValue(a.fileName);
+        name.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+        const QString type = headerValue(a.mimeType).isEmpty() ? QStringLiteral("application/octet-stream") : headerValue(a.mimeType);
+        out += "--" + boundary + "\r\nContent-Type: " + type.toLatin1() + "\r\nContent-Transfer-Encoding: base64\r\n";
+        out += "Content-Disposition: attachment; filename=\"" + encodedWord(name) + "\"\r\n\r\n";
+        out += base64Lines(a.data);
+    }
+    out += "--" + boundary + "--\r\n";
+    return out;
+}
+
+void MailComposer::runCommand(const QString& commandLine, const QByteArray& input, Done done, int timeoutMs)
+{
+    QStringList parts = QProcess::splitCommand(commandLine);
+    if (parts.isEmpty()) {
+        if (done)
+            QTimer::singleShot(0, [done]() { done(false, QStringLiteral("nothing is set up to send")); });
+        return;
+    }
+    const QString program = parts.takeFirst();
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [process, done, finished](bool ok, const QString& error) {
+        if (*finished)
+            return;
+        *finished = true;
+        process->deleteLater();
+        if (done)
+            done(ok, error);
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, finish](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            finish(false, QStringLiteral("the send command could not start"));
+        else if (e == QProcess::Crashed)
+            finish(false, QStringLiteral("the send command crashed"));
+    });
+    QObject::connect(process, &QProcess::finished, process, [finish](int code, QProcess::ExitStatus status) {
+        if (status == QProcess::NormalExit && code == 0)
+            finish(true, QString());
+        else
+            finish(false, QStringLiteral("the send command failed (status %1)").arg(code));
+    });
+    QObject::connect(process, &QProcess::started, process, [process, input]() {
+        process->write(input);
+        process->closeWriteChannel();
+    });
+    QTimer::singleShot(timeoutMs, process, [process, finish]() {
+        process->kill();
+        finish(false, QStringLiteral("the send command took too long"));
+    });
+    process->start(program, parts);
+}
+
+void MailComposer::sendMail(const MailMessage& message, Done done)
+{
+    runCommand(configured(mailCommandSettingKey()), buildMessage(message, QDateTime::currentDateTimeUtc()), std::move(done));
+}
+
+void MailComposer::sendText(const QStringList& recipients, const QString& body, Done done)
+{
+    QStringList to;
+    for (const QString& r : recipients)
+        to << headerValue(r);
+    runCommand(configured(messageCommandSettingKey()), ("To: " + to.join(QStringLiteral(", ")) + "\n\n" + body).toUtf8(), std::move(done));
+}
+
+void MailComposer::sendSocialPost(const QString& service, const QString& text, const QStringList& urls, Done done)
+{
+    QString head;
+    for (const QString& u : urls)
+        head += QStringLiteral("URL: ") + headerValue(u) + QLatin1Char('\n');
+    runCommand(configured(socialCommandSettingKey(service)), (head + QLatin1Char('\n') + text).toUtf8(), std::move(done));
+}
+
+} // namespace quovan
