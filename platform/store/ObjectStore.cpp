@@ -306,20 +306,30 @@ struct ManagedObjectContext::Impl {
             if (!exec(q, error))
                 return false;
         }
+        // One prepared insert per entity serves all its new rows.
+        std::map<int, QSqlQuery> inserts;
         for (const ManagedObjectPtr& object : inserted) {
             const ManagedObject::Impl& o = *object->d;
-            QStringList names, marks;
-            for (const AttributeDescription& a : o.entity->attributes) {
-                names << quoted(a.name);
-                marks << QStringLiteral("?");
+            auto [it, made] = inserts.try_emplace(o.entityIndex, db);
+            QSqlQuery& insert = it->second;
+            if (made) {
+                QStringList names, marks;
+                for (const AttributeDescription& a : o.entity->attributes) {
+                    names << quoted(a.name);
+                    marks << QStringLiteral("?");
+                }
+                if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(quoted(o.entity->name), names.join(QStringLiteral(", ")),
+                                             marks.join(QStringLiteral(", "))))) {
+                    setError(error, sqlError(insert));
+                    return false;
+                }
             }
-            q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(quoted(o.entity->name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
             for (size_t i = 0; i < o.values.size(); ++i)
-                q.addBindValue(toColumn(o.entity->attributes[i].type, o.values[i]));
-            if (!exec(q, error))
+                insert.bindValue(int(i), toColumn(o.entity->attributes[i].type, o.values[i]));
+            if (!exec(insert, error))
                 return false;
-            newKeys.emplace_back(object.get(), q.lastInsertId().toLongLong());
+            newKeys.emplace_back(object.get(), insert.lastInsertId().toLongLong());
         }
         return true;
     }
@@ -581,7 +591,9 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
         return aNew ? a->d->sequence < b->d->sequence : a->d->pk < b->d->pk;
     };
     const AttributeType sortType = sortIndex >= 0 ? entity.attributes[size_t(sortIndex)].type : AttributeType::Double;
-    std::sort(result.begin(), result.end(), [&](const ManagedObjectPtr& a, const ManagedObjectPtr& b) {
+    if (!pendingHere && sqlSort) {
+        // SQLite already gave this order.
+    } else std::sort(result.begin(), result.end(), [&](const ManagedObjectPtr& a, const ManagedObjectPtr& b) {
         if (sortIndex >= 0) {
             const int c = compareValues(sortType, a->d->values[size_t(sortIndex)], b->d->values[size_t(sortIndex)]);
             if (c != 0)
