@@ -1,11 +1,11 @@
 // CPU used by a ping while it waits the whole 3 seconds for a reply that
 // never comes (replies are dropped inside a namespace made here). The wait
 // sleeps in poll; the aim is well under 2 % of one core. Needs root.
+#include "tests/support/BenchMain.h"
 #include "tests/support/Netns.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/net/VazPing.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -67,11 +67,4 @@ BENCHMARK(BM_PingWaitsForNoReply)->Iterations(3)->Unit(benchmark::kMillisecond)-
 } // namespace
 } // namespace quovan
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUOVAN_BENCHMARK_MAIN()

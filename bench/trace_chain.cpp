@@ -1,11 +1,11 @@
 // Wall time of a quick route trace through client - router - router - server
 // namespaces made here (every probe answered, so probing ends without the
 // 3-second wait). Needs root.
+#include "tests/support/BenchMain.h"
 #include "tests/support/NetChain.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/net/VazTrace.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <benchmark/benchmark.h>
 
@@ -52,11 +52,4 @@ BENCHMARK(BM_QuickTraceThroughTwoRouters)->Iterations(10)->Unit(benchmark::kMill
 } // namespace
 } // namespace quovan
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUOVAN_BENCHMARK_MAIN()

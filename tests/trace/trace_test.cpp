@@ -76,17 +76,28 @@ struct TraceRun {
     bool wait(int ms = 20000) { return spinUntil([&] { return recorder->done(); }, ms); }
 };
 
+// This thread inside the client of a fresh chain.
+struct ChainClient {
+    NetChain chain;
+    std::unique_ptr<EnterNetNamespace> inside;
+    explicit ChainClient(int routers) : chain(routers)
+    {
+        if (chain.ok())
+            inside = std::make_unique<EnterNetNamespace>(chain.client());
+    }
+    bool ok() const { return chain.ok() && inside && inside->ok(); }
+};
+
 class TraceSocketKind : public ::testing::TestWithParam<IcmpSocket::Kind> {};
 
 TEST_P(TraceSocketKind, TwoRoutersThenTheServer)
 {
     QUOVAN_REQUIRE_ROOT();
-    NetChain chain(2);
-    ASSERT_TRUE(chain.ok()) << chain.error().toStdString();
+    ChainClient net(2);
+    ASSERT_TRUE(net.ok()) << net.chain.error().toStdString();
+    const NetChain& chain = net.chain;
     if (GetParam() == IcmpSocket::Kind::Datagram)
         ASSERT_TRUE(chain.client().exec("sysctl -qw net.ipv4.ping_group_range='0 2147483647'"));
-    EnterNetNamespace inside(chain.client());
-    ASSERT_TRUE(inside.ok());
     ASSERT_EQ(IcmpSocket::open()->kind(), GetParam());
 
     TraceRun run;
@@ -122,10 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TraceSocketKind,
 TEST(Trace, DestinationOneHopAwayKeepsOneHop)
 {
     QUOVAN_REQUIRE_ROOT();
-    NetChain chain(0);
-    ASSERT_TRUE(chain.ok()) << chain.error().toStdString();
-    EnterNetNamespace inside(chain.client());
-    ASSERT_TRUE(inside.ok());
+    ChainClient net(0);
+    ASSERT_TRUE(net.ok()) << net.chain.error().toStdString();
+    const NetChain& chain = net.chain;
 
     TraceRun run;
     run.trace->quickTrace(chain.serverAddress());
@@ -138,11 +148,10 @@ TEST(Trace, DestinationOneHopAwayKeepsOneHop)
 TEST(Trace, SilentRouterCutsTheListAndLookUpsNameTheLastHop)
 {
     QUOVAN_REQUIRE_ROOT();
-    NetChain chain(2);
-    ASSERT_TRUE(chain.ok()) << chain.error().toStdString();
-    ASSERT_TRUE(chain.silenceRouter(2)) << chain.error().toStdString();
-    EnterNetNamespace inside(chain.client());
-    ASSERT_TRUE(inside.ok());
+    ChainClient net(2);
+    ASSERT_TRUE(net.ok()) << net.chain.error().toStdString();
+    const NetChain& chain = net.chain;
+    ASSERT_TRUE(net.chain.silenceRouter(2)) << chain.error().toStdString();
 
     TraceRun run;
     run.trace->startTrace(chain.serverAddress(), "server");
@@ -164,10 +173,9 @@ TEST(Trace, SilentRouterCutsTheListAndLookUpsNameTheLastHop)
 TEST(Trace, AbortAnswers)
 {
     QUOVAN_REQUIRE_ROOT();
-    NetChain chain(2);
-    ASSERT_TRUE(chain.ok()) << chain.error().toStdString();
-    EnterNetNamespace inside(chain.client());
-    ASSERT_TRUE(inside.ok());
+    ChainClient net(2);
+    ASSERT_TRUE(net.ok()) << net.chain.error().toStdString();
+    const NetChain& chain = net.chain;
 
     const struct {
         int abortAt;
@@ -190,10 +198,9 @@ TEST(Trace, AbortAnswers)
 TEST(Trace, FailureAfterStartStillFinishesWithThirtyBareHops)
 {
     QUOVAN_REQUIRE_ROOT();
-    NetChain chain(1);
-    ASSERT_TRUE(chain.ok()) << chain.error().toStdString();
-    EnterNetNamespace inside(chain.client());
-    ASSERT_TRUE(inside.ok());
+    ChainClient net(1);
+    ASSERT_TRUE(net.ok()) << net.chain.error().toStdString();
+    const NetChain& chain = net.chain;
 
     QVariantList bare;
     for (int hop = 1; hop <= 30; ++hop)
