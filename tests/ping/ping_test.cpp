@@ -126,11 +126,7 @@ TEST_P(PingSocketKind, RepliesInsideANamespace)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PingSocketKind,
-                         ::testing::Values(IcmpSocket::Kind::Datagram, IcmpSocket::Kind::Raw),
-                         [](const auto& info) {
-                             return info.param == IcmpSocket::Kind::Datagram ? "Datagram" : "Raw";
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, PingSocketKind, icmpSocketKinds(), icmpSocketKindName);
 
 TEST(Ping, FailuresBeforeAnyReply)
 {

@@ -1,6 +1,10 @@
 #pragma once
 // Helpers for ping and trace tests.
+#include "platform/net/IcmpSocket.h"
+
 #include <functional>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace quovan {
 
@@ -22,5 +26,12 @@ public:
 private:
     bool ok_ = false;
 };
+
+// Both socket kinds as a test parameter, named "Datagram" and "Raw".
+inline auto icmpSocketKinds() { return ::testing::Values(IcmpSocket::Kind::Datagram, IcmpSocket::Kind::Raw); }
+inline std::string icmpSocketKindName(const ::testing::TestParamInfo<IcmpSocket::Kind>& info)
+{
+    return info.param == IcmpSocket::Kind::Datagram ? "Datagram" : "Raw";
+}
 
 } // namespace quovan

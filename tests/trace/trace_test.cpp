@@ -124,11 +124,7 @@ TEST_P(TraceSocketKind, TwoRoutersThenTheServer)
     EXPECT_TRUE(run.trace->traceDate().isValid());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TraceSocketKind,
-                         ::testing::Values(IcmpSocket::Kind::Datagram, IcmpSocket::Kind::Raw),
-                         [](const auto& info) {
-                             return info.param == IcmpSocket::Kind::Datagram ? "Datagram" : "Raw";
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, TraceSocketKind, icmpSocketKinds(), icmpSocketKindName);
 
 TEST(Trace, DestinationOneHopAwayKeepsOneHop)
 {
