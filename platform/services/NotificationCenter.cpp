@@ -229,8 +229,18 @@ NotificationCenter::~NotificationCenter() = default;
 NotificationCenter& NotificationCenter::shared()
 {
     std::lock_guard lock(g_sharedMutex);
-    if (!g_shared)
+    if (!g_shared) {
         g_shared.reset(new NotificationCenter());
+        // Its timer and bus calls must end while the application still exists.
+        static bool routineAdded = false;
+        if (!routineAdded && QCoreApplication::instance()) {
+            routineAdded = true;
+            qAddPostRoutine([] {
+                std::lock_guard lock(g_sharedMutex);
+                g_shared.reset();
+            });
+        }
+    }
     return *g_shared;
 }
 
