@@ -28,6 +28,12 @@ std::optional<double> entryNumber(const QVariantMap& entry, const QString& key)
     return SpeedTestResult::number(entry, key);
 }
 
+bool hasHostName(const QVariantMap& server)
+{
+    const auto fqdn = SpeedTestResult::string(server, QStringLiteral("fqdn"));
+    return fqdn && !fqdn->isEmpty();
+}
+
 } // namespace
 
 TarvikTcpSrvr& TarvikTcpSrvr::defaultModel()
@@ -40,7 +46,10 @@ TarvikTcpSrvr& TarvikTcpSrvr::defaultModel()
 
 TarvikTcpSrvr::TarvikTcpSrvr()
 {
-    selectedServer_ = UserDefaults::standard().dictionaryForKey(kSelectedServerKey);
+    // A stored choice that names no host cannot be tested against: automatic choice.
+    const auto stored = UserDefaults::standard().dictionaryForKey(kSelectedServerKey);
+    if (stored && hasHostName(*stored))
+        selectedServer_ = stored;
 }
 
 TarvikTcpSrvr::~TarvikTcpSrvr()
@@ -190,11 +199,14 @@ void TarvikTcpSrvr::connectionDidFinishLoading(HttpConnection* connection)
         SrvrDone();
         return;
     }
-    const QVariantList sites = getServerFromListSorted();
-    if (!sites.isEmpty()) {
-        server_ = setListServerParamaters(sites.first().toMap());
-        SrvrDone();
-        return;
+    // The nearest site whose code makes a host name.
+    for (const QVariant& site : getServerFromListSorted()) {
+        const QVariantMap candidate = setListServerParamaters(site.toMap());
+        if (hasHostName(candidate)) {
+            server_ = candidate;
+            SrvrDone();
+            return;
+        }
     }
     QVariantMap info;
     if (!reply && !parseError.isEmpty())
@@ -216,10 +228,9 @@ void TarvikTcpSrvr::SrvrError(int code, const QVariantMap& errorInfo)
 
 QString TarvikTcpSrvr::serverURL() const
 {
-    if (!server_)
+    if (!server_ || !hasHostName(*server_))
         return QString();
-    const auto fqdn = SpeedTestResult::string(*server_, QStringLiteral("fqdn"));
-    return fqdn && !fqdn->isEmpty() ? *fqdn : QString();
+    return server_->value(QStringLiteral("fqdn")).toString();
 }
 
 QString TarvikTcpSrvr::serverCity() const

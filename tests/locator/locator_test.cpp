@@ -187,6 +187,12 @@ TEST_F(LocatorTest, WithoutAFixTheFirstSiteInFileOrderIsTaken)
     EXPECT_EQ(locator.serverCity(), "New York");
     for (const QVariant& v : locator.getServerFromListSorted())
         EXPECT_FALSE(v.toMap().contains("distance"));
+
+    // A site whose code makes no host name is passed over.
+    TarvikTcpSrvr::setSiteListPathForTesting(dataFile("sites_bad_code.plist"));
+    search(locator, answers);
+    ASSERT_EQ(answers.found, 2);
+    EXPECT_EQ(locator.serverCity(), "Chicago");
 }
 
 TEST_F(LocatorTest, NoServerAnywhereOrNoConnectionIsAnError)
@@ -256,6 +262,10 @@ TEST_F(LocatorTest, ASavedChoiceIsUsedWithoutAnyWebRequest)
     locator.saveSelectedServer(std::nullopt);
     EXPECT_TRUE(locator.serverURL().isNull());
     EXPECT_FALSE(UserDefaults::standard().objectForKey(TarvikTcpSrvr::kSelectedServerKey).isValid());
+
+    // A stored choice that names no host is no choice.
+    UserDefaults::standard().setObject(QVariantMap{{"site", "lax01"}, {"fqdn", 7}}, TarvikTcpSrvr::kSelectedServerKey);
+    EXPECT_FALSE(TarvikTcpSrvr().selectedServer().has_value());
 }
 
 TEST_F(LocatorTest, NoLocationServicesOrNoNetworkEndsAtOnce)
