@@ -1,10 +1,10 @@
 // One whole usage sample (updateDevice: counter read, restart check, both
 // interface models with their saves, the counters, reachability), with the
 // store and preferences in a temporary folder and scripted counters.
+#include "tests/support/BenchMain.h"
 #include "tests/support/UsageFixture.h"
 #include "usage/model/QuovanUsageModel.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -27,11 +27,4 @@ BENCHMARK(BM_UsageSample)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUOVAN_BENCHMARK_MAIN()

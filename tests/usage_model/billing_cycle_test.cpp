@@ -95,8 +95,9 @@ TEST_P(BillingCycleTest, WeekdayCycleEndsOnTheWeekday)
         {2, at(2024, 10, 30), {2024, 10, 28}, {2024, 11, 4}},  // and the autumn one
         {1, at(2024, 9, 10), {2024, 9, 8}, {2024, 9, 15}},     // Chile: Sunday 8 September has no midnight
     };
-    if (QByteArray(GetParam()) == "America/Santiago") // the fixture really skips that midnight
+    if (QByteArray(GetParam()) == "America/Santiago") { // the fixture really skips that midnight
         ASSERT_EQ(Calendar::toLocal(midnight(2024, 9, 8)).time(), QTime(1, 0));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("weekday %1 at %2").arg(c.w).arg(c.now.toString(Qt::ISODate)).toStdString());
         const auto d = billingCycleDates({std::nullopt, std::nullopt, std::nullopt, c.w}, c.now);

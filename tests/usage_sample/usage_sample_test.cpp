@@ -95,14 +95,16 @@ TEST(UsageSampleKernel, BytesOnVethInterfacesReachTheRightModel)
         ASSERT_TRUE(ns.exec(sendUdp(c.wifi.subnet + ".2", 50, 1200)));
         ASSERT_TRUE(peerNs.exec(sendUdp(c.cell.subnet + ".1", 40, 700)));
         ASSERT_TRUE(ns.exec(sendUdp(c.cell.subnet + ".2", 30, 900)));
-        if (c.wifi.downAtSample)
+        if (c.wifi.downAtSample) {
             ASSERT_TRUE(ns.exec("ip link set " + c.wifi.name + " down"));
+        }
         model.update();
 
         expectAround(model.wifi().inBytesForCycle() - wifiIn, 100 * 1000, 100, "Wi-Fi in");
         expectAround(model.wifi().outBytesForCycle() - wifiOut, 50 * 1200, 50, "Wi-Fi out");
-        if (c.wifi.downAtSample)
+        if (c.wifi.downAtSample) {
             EXPECT_STREQ(model.deviceIfa().WIFI().name, "en0*");
+        }
         if (c.cellCounts) {
             expectAround(model.cell().inBytesForCycle() - cellIn, 40 * 700, 40, "cellular in");
             expectAround(model.cell().outBytesForCycle() - cellOut, 30 * 900, 30, "cellular out");
