@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <limits>
 
 namespace quovan {
@@ -222,6 +223,39 @@ TEST(PlistTest, HugeNestingIsRefusedWithoutExhaustingTheStack)
     QByteArray fine = "<plist>" + QByteArray("<array>").repeated(500) + QByteArray("</array>").repeated(500) +
                       "</plist>";
     EXPECT_TRUE(plistFromXml(fine));
+}
+
+// Damaged copies of a real document: never a crash, and whatever is
+// accepted writes out and reads back as the same value.
+TEST(PlistTest, MutatedDocumentsParseSafelyAndRoundTrip)
+{
+    const QByteArray original = *plistToXml(richValue());
+    std::mt19937 random(20261219);
+    const char alphabet[] = "<>/&;#x0123456789abcdefABCDEF \t\n\"'=![]?-:.+eE\xC3\xA9\x00\xFF";
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray xml = original;
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits && !xml.isEmpty(); ++e) {
+            const int at = int(random() % uint(xml.size()));
+            switch (random() % 4) {
+            case 0: xml[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
+            case 1: xml.remove(at, 1 + int(random() % 16)); break;
+            case 2: xml.insert(at, xml.mid(int(random() % uint(xml.size())), int(random() % 32))); break;
+            case 3: xml.truncate(at); break;
+            }
+        }
+        const auto value = plistFromXml(xml);
+        if (!value)
+            continue;
+        ++accepted;
+        const auto again = plistToXml(*value);
+        ASSERT_TRUE(again) << xml.toStdString();
+        const auto back = plistFromXml(*again);
+        ASSERT_TRUE(back) << again->toStdString();
+        EXPECT_EQ(*plistToXml(*back), *again);
+    }
+    EXPECT_GT(accepted, 0); // some edits leave a valid document
 }
 
 TEST(PlistTest, FileWritesCreateFoldersAndReportFailures)
