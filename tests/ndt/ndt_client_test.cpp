@@ -3,7 +3,10 @@
 #include "platform/foundation/MainThread.h"
 #include "speedtest/engine/NdtFrame.h"
 #include "speedtest/engine/TarvikTcpNet.h"
+#include "tests/support/TestEnv.h"
 #include "tests/support/ndt/NdtTestServer.h"
+
+#include <QDir>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -13,8 +16,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -430,6 +436,65 @@ TEST(NdtClient, ConnectionFailures)
     TarvikTcpNet unresolved(fastConfig(closed.port()));
     EXPECT_EQ(unresolved.connectToHost("a..b"), NdtResolveFailed);
     EXPECT_TRUE(unresolved.hostIpStr().isEmpty());
+}
+
+// Runs body in a child process that sees the host name "qvmulti" at ::1 and
+// then at 127.0.0.1 (a private /etc/hosts in its own mount namespace); the
+// child's exit code, or -1 when such a child cannot be made.
+int inChildWithTwoAddresses(const std::function<int()>& body)
+{
+    QByteArray path = (QDir::tempPath() + "/qv-hosts-XXXXXX").toLocal8Bit();
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return -1;
+    const char hosts[] = "127.0.0.1 localhost\n::1 qvmulti\n127.0.0.1 qvmulti\n";
+    const bool written = ::write(fd, hosts, sizeof hosts - 1) == ssize_t(sizeof hosts - 1);
+    ::close(fd);
+    const pid_t child = written ? ::fork() : -1;
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(path.constData(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(200);
+        ::_exit(body());
+    }
+    int status = 0;
+    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    ::unlink(path.constData());
+    if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) == 200)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(NdtClient, OnlyTheFirstControlAddressIsTriedButEveryTestAddress)
+{
+    QUOVAN_REQUIRE_ROOT();
+    // The control server listens on 127.0.0.1 alone; the name's first address is ::1.
+    const int control = inChildWithTwoAddresses([] {
+        NdtTestServer server;
+        TarvikTcpNet net(fastConfig(server.port()));
+        return net.connectToHost("qvmulti");
+    });
+    if (control == -1)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(control, NdtConnectFailed);
+
+    // Control on ::1; the test ports are on 127.0.0.1, the name's second address.
+    const int tests = inChildWithTwoAddresses([] {
+        NdtServerScript script;
+        script.controlOnIpv6 = true;
+        script.testList = QByteArray("2 4");
+        NdtTestServer server(script);
+        TarvikTcpNet net(fastConfig(server.port()));
+        int result = net.connectToHost("qvmulti");
+        if (result == 0 && net.hostIpStr() != "::1")
+            result = 99;
+        if (result == 0)
+            result = net.startAllTests(6, nullptr);
+        if (result == 0 && (net.upBytes() == 0 || net.downBytes() == 0))
+            result = 98;
+        return result;
+    });
+    EXPECT_EQ(tests, 0);
 }
 
 TEST(NdtClient, NoSocketForTheControlConnection)
