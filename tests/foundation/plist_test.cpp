@@ -205,7 +205,7 @@ TEST(PlistTest, EntityExpansionCannotBlowUp)
     EXPECT_FALSE(plistFromXml(xml, &error));
     EXPECT_FALSE(error.isEmpty());
     // An external entity is never fetched.
-    EXPECT_FALSE(plistFromXml("<!DOCTYPE plist [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
+    EXPECT_FALSE(plistFromXml("<!DOCTYPE plist [<!ENTITY x SYSTEM \"file:///no/such/entity.txt\">]>"
                               "<plist><string>&x;</string></plist>"));
 }
 
