@@ -3,8 +3,8 @@
 // user-defaults store.
 #include "platform/foundation/UserDefaults.h"
 #include "platform/store/ObjectStore.h"
+#include "tests/support/BenchMain.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -81,11 +81,4 @@ BENCHMARK(BM_UserDefaultsSynchronizeSmallStore);
 } // namespace
 } // namespace quovan
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUOVAN_BENCHMARK_MAIN()
