@@ -111,12 +111,18 @@ void HttpConnection::cancel()
     if (done_)
         return;
     done_ = true;
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        reply_->deleteLater();
-    }
+    releaseReply(true);
     deleteLater();
+}
+
+void HttpConnection::releaseReply(bool abort)
+{
+    if (!reply_)
+        return;
+    reply_->disconnect(this);
+    if (abort)
+        reply_->abort();
+    reply_->deleteLater();
 }
 
 void HttpConnection::deliverResponseOnce()
@@ -170,10 +176,7 @@ void HttpConnection::finishWith(bool failed, const QString& error)
     if (done_)
         return;
     done_ = true;
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->deleteLater();
-    }
+    releaseReply(false);
     if (delegate_) {
         if (failed)
             delegate_->connectionDidFail(this, error);

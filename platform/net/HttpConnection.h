@@ -69,6 +69,7 @@ private:
     void onFinished();
     void deliverResponseOnce();
     void finishWith(bool failed, const QString& error);
+    void releaseReply(bool abort);
 
     QUrl url_;
     HttpConnectionDelegate* delegate_;
