@@ -177,6 +177,10 @@ TEST_F(CounterModelTest, StartUpSchedulesAgainAndReplacesTheHandle)
     const auto scheduled = NotificationCenter::shared().scheduledLocalNotifications();
     ASSERT_EQ(scheduled.size(), 1u);
     EXPECT_EQ(scheduled[0].first, *again.getAlertOnEndDate());
+    // The file holds the new handle: the next start replaces that one.
+    UsageBench::restartProgram();
+    QuovanCounterModel third;
+    EXPECT_EQ(scheduledCount(), 1u);
 }
 
 TEST_F(CounterModelTest, RestartStartsRunningCountersAgainAndKeepsFrozenOnes)

@@ -38,13 +38,19 @@ QuovanCounterModel::QuovanCounterModel()
     load();
     if (!counters_.empty()) {
         // Alerts of running counters are scheduled anew: the new handle
-        // replaces the stored one, whose notification is cancelled.
+        // replaces the stored one, whose notification is cancelled, and the
+        // file keeps the new one so that no notification is left orphaned.
+        bool rescheduled = false;
         for (int i = 0; i < count(); ++i) {
             setSelected(i);
             const auto end = getEndDate();
-            if (!getDisabled() && end && Clock::now() < *end && getAlertOnEndDate())
+            if (!getDisabled() && end && Clock::now() < *end && getAlertOnEndDate()) {
                 setAlertOnEndDate(true);
+                rescheduled = true;
+            }
         }
+        if (rescheduled)
+            saveData();
         setSelected(0);
     }
 }
