@@ -199,6 +199,9 @@ void QuovanUsageModel::clearHistory()
     for (const ManagedObjectPtr& row : getHistory())
         context_->deleteObject(row);
     save();
+    // A day history of rows that are gone must not be shown for two more hours.
+    historyCell_ = {};
+    historyWifi_ = {};
 }
 
 void QuovanUsageModel::resetAllData()

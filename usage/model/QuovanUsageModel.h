@@ -5,12 +5,14 @@
 // "History" rows and sets the icon badge.
 #include "platform/store/ObjectStore.h"
 #include "toolkit/net/VazInterfaceData.h"
+#include "usage/model/DayHistory.h"
 #include "usage/model/QuovanCounterModel.h"
 #include "usage/model/QuovanIfaModel.h"
 
 #include <QDateTime>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quovan {
@@ -55,6 +57,14 @@ public:
     bool setIfaDateSync();
     bool ifaDatesSync();
 
+    // Usage per local day of one interface (the cellular model selects the
+    // cellular counts, anything else Wi-Fi), rebuilt at most every two hours;
+    // nothing with fewer than two "History" rows.
+    QDateTime startDateForDay(const QDateTime& date) const;
+    std::optional<std::vector<DayUsageEntry>> buildDayHistory(const QuovanIfaModel* ifa);
+    std::optional<std::vector<DayUsageEntry>> dayHistoryForBillingCycle(); // last 30 days of activeIfa
+    std::optional<std::vector<DayUsageEntry>> recentDayHistory(const QuovanIfaModel* ifa); // last 5 days
+
     QuovanIfaModel& cell() { return *cell_; }
     QuovanIfaModel& wifi() { return *wifi_; }
     QuovanCounterModel& counters() { return *counters_; }
@@ -81,6 +91,11 @@ private:
     QuovanIfaModel* activeIfa_ = nullptr;
     std::shared_ptr<QuovanActiveView> activeView_;
     int ifaDateSame_ = -1;
+    struct DayHistoryCache {
+        std::vector<DayUsageEntry> list;
+        QDateTime builtAt; // invalid: nothing cached
+    };
+    DayHistoryCache historyCell_, historyWifi_;
     bool haveReading_ = false; // the reader has delivered one good reading
 };
 
