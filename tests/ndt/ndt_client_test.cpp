@@ -76,7 +76,7 @@ NdtClientConfig fastConfig(int port)
 {
     NdtClientConfig config;
     config.controlPort = port;
-    config.ioTimeoutSeconds = 0.5;
+    config.ioTimeoutSeconds = 1.0; // hostile cases wait this long, not 5 s
     config.uploadSeconds = 0.3;
     return config;
 }

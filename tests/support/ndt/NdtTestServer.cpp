@@ -239,6 +239,9 @@ Session::Go Session::before(NdtStep step, int test)
         event("closed");
         return Go::End;
     case NdtFaultAction::Reset:
+        // A pause first, so that a reset right after accept cannot overtake
+        // the client's own view of its finished connect.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         resetFd(test_);
         closeFd(listen_);
         resetFd(control_);

@@ -38,7 +38,7 @@ enum class NdtStep {
 
 enum class NdtFaultAction {
     CloseControl, // close the control connection (and any test connection) here
-    Reset,        // the same with a reset (SO_LINGER 0), at once
+    Reset,        // the same with a reset (SO_LINGER 0), after a 100 ms pause
     Silent,       // do nothing more; keep the connection open until the client leaves
     Raw,          // send these bytes in place of the step, then stay silent
     Replace,      // send these bytes in place of the step's message and go on
