@@ -53,8 +53,10 @@ void UIWindow::makeKeyAndVisible()
 {
     UIApplication::sharedApplication()->setKeyWindow(this);
     show();
-    raise();
-    activateWindow();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        raise();
+        activateWindow();
+    }
 }
 
 bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication()->keyWindow() == this; }

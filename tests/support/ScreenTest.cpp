@@ -1,0 +1,71 @@
+#include "tests/support/ScreenTest.h"
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDir>
+#include <QPainter>
+#include <QSet>
+#include <QTest>
+
+namespace quovan {
+
+QImage grabView(QWidget* widget)
+{
+    if (!widget || widget->width() <= 0 || widget->height() <= 0)
+        return QImage();
+    settle(1);
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    painter.end();
+    return image;
+}
+
+bool isBlankImage(const QImage& image)
+{
+    if (image.isNull())
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+int distinctColours(const QImage& image, int cap)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height() && seen.size() < cap; ++y)
+        for (int x = 0; x < image.width() && seen.size() < cap; ++x)
+            seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+void saveScreenshotIfAsked(const QImage& image, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QUOVAN_SCREENSHOT_DIR");
+    if (dir.isEmpty() || image.isNull())
+        return;
+    QDir().mkpath(dir);
+    image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+void tapView(QWidget* widget, QPointF at)
+{
+    if (!widget)
+        return;
+    const QPoint p = at.x() < 0 ? widget->rect().center() : at.toPoint();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, p);
+}
+
+void settle(int passes)
+{
+    for (int i = 0; i < passes; ++i) {
+        QCoreApplication::processEvents();
+        // Outside a running loop deleteLater waits for this.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace quovan

@@ -1,0 +1,26 @@
+#pragma once
+// Helpers for screen tests: render a view to an image, check it shows
+// something, tap views and let the event loop run.
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+namespace quovan {
+
+// Lays the widget out and renders it (and its children) into an image of its
+// size, whether or not it is shown. A null image for a widget of zero size.
+QImage grabView(QWidget* widget);
+// True when every pixel of the image has the same colour (or it is null).
+bool isBlankImage(const QImage& image);
+// The number of distinct colours (capped at cap), a rough measure of content.
+int distinctColours(const QImage& image, int cap = 64);
+// Saves the image as PNG when QUOVAN_SCREENSHOT_DIR is set (for a person to look at).
+void saveScreenshotIfAsked(const QImage& image, const QString& name);
+
+// A left click at the point (in the widget's coordinates; default its centre).
+void tapView(QWidget* widget, QPointF at = QPointF(-1, -1));
+// Runs queued work, due timers and pending deletions a few times.
+void settle(int passes = 3);
+
+} // namespace quovan
