@@ -4,6 +4,7 @@
 #include "platform/ui/CGContext.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/UIAlertOverlay.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"

@@ -128,8 +128,12 @@ void UIPickerView::mouseReleaseEvent(QMouseEvent* event)
         if (!componentRect(c).contains(event->position()))
             continue;
         for (int r = 0; r < rows_[size_t(c)]; ++r)
-            if (rectForRow(r, c).contains(event->position()) && r != selected_[size_t(c)])
-                userSelectRow(r, c);
+            if (rectForRow(r, c).contains(event->position())) {
+                // One row per tap: the rows move once it is selected.
+                if (r != selected_[size_t(c)])
+                    userSelectRow(r, c);
+                return;
+            }
     }
 }
 

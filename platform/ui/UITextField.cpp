@@ -18,6 +18,13 @@ UITextField::UITextField(const CGRect& frame) : UIControl(frame), edit_(new QLin
     connect(edit_, &QLineEdit::returnPressed, this, [this]() { userPressedReturn(); });
 }
 
+UITextField::~UITextField()
+{
+    // A field that goes away while editing takes its keyboard with it.
+    if (editing_)
+        UIKeyboard::shared()->inputDidEndEditing(this);
+}
+
 QString UITextField::text() const { return edit_->text(); }
 
 void UITextField::setText(const QString& text)

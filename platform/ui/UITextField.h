@@ -39,6 +39,7 @@ class UITextField : public UIControl {
     Q_OBJECT
 public:
     explicit UITextField(const CGRect& frame = CGRect(0, 0, 200, 31));
+    ~UITextField() override;
 
     QString text() const;
     void setText(const QString& text); // sends nothing

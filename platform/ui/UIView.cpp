@@ -224,18 +224,29 @@ void UIView::sizeToFit()
     setFrame(f);
 }
 
+namespace {
+// The view's origin in its window, from the exact (fractional) frames.
+QPointF originInWindow(const QWidget* w)
+{
+    QPointF at;
+    for (; w && !w->isWindow(); w = w->parentWidget()) {
+        const auto* v = qobject_cast<const UIView*>(w);
+        at += v ? v->frame().topLeft() : QPointF(w->pos());
+    }
+    return at;
+}
+} // namespace
+
 CGPoint UIView::convertPointToView(const CGPoint& p, const UIView* view) const
 {
-    const QPointF inWindow = QPointF(mapTo(QWidget::window(), QPoint(0, 0))) + p;
-    if (!view)
-        return inWindow;
-    return inWindow - QPointF(view->mapTo(view->QWidget::window(), QPoint(0, 0)));
+    const QPointF inWindow = originInWindow(this) + p;
+    return view ? inWindow - originInWindow(view) : inWindow;
 }
 
 CGPoint UIView::convertPointFromView(const CGPoint& p, const UIView* view) const
 {
     const QPointF inWindow = view ? view->convertPointToView(p, nullptr) : p;
-    return inWindow - QPointF(mapTo(QWidget::window(), QPoint(0, 0)));
+    return inWindow - originInWindow(this);
 }
 
 CGRect UIView::convertRectToView(const CGRect& r, const UIView* view) const
