@@ -32,6 +32,12 @@ public:
     void setMinimumBackgroundFetchInterval(double seconds);
     double minimumBackgroundFetchInterval() const { return fetchInterval_; }
     bool isFetchTimerRunning() const { return fetchTimer_.isActive(); }
+    // Tests: back to not running, without telling anyone.
+    void resetForTesting()
+    {
+        fetchTimer_.stop();
+        state_ = State::NotRunning;
+    }
 
 Q_SIGNALS:
     void willResignActive();

@@ -190,6 +190,7 @@ void UIApplication::resetForTesting()
     ownedWindow_.reset();
     key_ = nullptr;
     orientation_ = UIInterfaceOrientationPortrait;
+    lifecycle_.resetForTesting();
 }
 
 int UIApplicationMain(int argc, char** argv, std::function<std::shared_ptr<UIApplicationDelegate>()> makeDelegate,

@@ -89,6 +89,7 @@ TEST(Lifecycle, LaunchBuildsTheWindowFromTheMainStoryboard)
     });
     auto delegate = std::make_shared<Delegate>();
     UIApplication* app = UIApplication::sharedApplication();
+    app->resetForTesting();
     EXPECT_TRUE(app->launch(delegate, QStringLiteral("Main")));
     ASSERT_NE(delegate->window(), nullptr);
     EXPECT_EQ(delegate->window()->rootViewController()->title(), QStringLiteral("Root"));
