@@ -130,11 +130,18 @@ void HttpConnection::deliverResponseOnce()
     if (responded_ || done_ || !reply_)
         return;
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (!status.isValid() || isFollowingRedirect())
         return;
     responded_ = true;
     if (delegate_)
         delegate_->connectionDidReceiveResponse(this, status.toInt());
+}
+
+// A 3xx with a target is followed by the manager; its answer is the response.
+bool HttpConnection::isFollowingRedirect() const
+{
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 300 && status <= 399 && reply_->hasRawHeader("Location") && !reply_->isFinished();
 }
 
 void HttpConnection::onMetaData()
@@ -148,6 +155,8 @@ void HttpConnection::onReadyRead()
     if (done_ || !reply_)
         return;
     const QByteArray data = reply_->readAll();
+    if (!responded_)
+        return; // the body of a redirect on the way
     if (!data.isEmpty() && delegate_)
         delegate_->connectionDidReceiveData(this, data);
 }

@@ -68,6 +68,7 @@ private:
     void onReadyRead();
     void onFinished();
     void deliverResponseOnce();
+    bool isFollowingRedirect() const;
     void finishWith(bool failed, const QString& error);
     void releaseReply(bool abort);
 

@@ -80,6 +80,20 @@ TEST_F(HttpConnectionTest, AnyHttpStatusIsAResponseNotAFailure)
     }
 }
 
+TEST_F(HttpConnectionTest, ARedirectIsFollowedToItsAnswer)
+{
+    HttpStandInRoute moved = HttpStandInRoute::text("", 302);
+    moved.headers = {{"Location", "/there"}};
+    server.setRoute("/here", moved);
+    server.setRoute("/there", HttpStandInRoute::json(R"({"fqdn":"x.test"})"));
+    Recorder rec;
+    HttpConnection::start(get("/here"), &rec);
+    ASSERT_TRUE(rec.waitForEnd());
+    EXPECT_EQ(rec.events, "RDF");
+    EXPECT_EQ(rec.status, 200);
+    EXPECT_EQ(rec.data, R"({"fqdn":"x.test"})");
+}
+
 TEST_F(HttpConnectionTest, PostCarriesBodyAndHeaders)
 {
     server.setRoute("/submit", HttpStandInRoute::json("{}"));

@@ -156,6 +156,8 @@ void HttpStandIn::answer(Client* client, const HttpStandInRequest& request)
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Stand-in\r\n";
         head += "Content-Type: " + route.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        for (const auto& h : route.headers)
+            head += h.first + ": " + h.second + "\r\n";
         head += "Connection: close\r\n\r\n";
         if (route.close == HttpStandInRoute::Close::MidBody) {
             socket->write(head + route.body.left(route.body.size() / 2));

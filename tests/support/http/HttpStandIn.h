@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTcpServer>
 #include <QUrlQuery>
@@ -27,6 +28,7 @@ struct HttpStandInRoute {
     int delayMs = 0;    // wait before replying
     bool stall = false; // never reply (the client's time-out must end it)
     Close close = Close::None;
+    QList<QPair<QByteArray, QByteArray>> headers; // extra reply headers (e.g. Location)
 
     static HttpStandInRoute json(const QByteArray& body, int status = 200);
     static HttpStandInRoute text(const QByteArray& body, int status = 200, const QByteArray& type = "text/html");
