@@ -1,0 +1,40 @@
+#include "tests/summary/SummaryScene.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "tests/support/ScreenTest.h"
+
+namespace quovan {
+
+SummaryScene::SummaryScene(UsageBench&, bool firstRunDone, int idiom)
+{
+    UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
+    if (firstRunDone)
+        UserDefaults::standard().setBool(true, QStringLiteral("First Run"));
+    registerSummaryStoryboard();
+    nav = makeSummaryTab();
+    tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({nav, std::make_shared<UIViewController>()});
+    window = std::make_unique<UIWindow>();
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    settle();
+}
+
+SummaryScene::~SummaryScene()
+{
+    window.reset();
+    settle();
+}
+
+QuovanSummaryVC* SummaryScene::summary() const
+{
+    return static_cast<QuovanSummaryVC*>(nav->viewControllers().front().get());
+}
+
+UITableViewCell* SummaryScene::cellAt(int row) const
+{
+    table()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0), UITableViewScrollPositionTop, false);
+    return table()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0));
+}
+
+} // namespace quovan

@@ -1,0 +1,28 @@
+#pragma once
+// The first tab in a window over a usage bench: the summary screen as the
+// application shows it, for the summary tests.
+#include "platform/ui/UIKit.h"
+#include "tests/support/UsageFixture.h"
+#include "usage/screens/QuovanSummaryStoryboard.h"
+#include "usage/screens/QuovanSummaryVC.h"
+
+#include <memory>
+
+namespace quovan {
+
+struct SummaryScene {
+    // firstRunDone: "First Run" already set, so the how-to pages stay closed.
+    explicit SummaryScene(UsageBench& bench, bool firstRunDone = true, int idiom = UIUserInterfaceIdiomPhone);
+    ~SummaryScene();
+
+    QuovanSummaryVC* summary() const;
+    UITableView* table() const { return summary()->table(); }
+    // The row's cell after a reload (the table's own cell for the row).
+    UITableViewCell* cellAt(int row) const;
+
+    std::shared_ptr<UINavigationController> nav;
+    std::shared_ptr<UITabBarController> tabs;
+    std::unique_ptr<UIWindow> window;
+};
+
+} // namespace quovan

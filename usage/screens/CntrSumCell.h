@@ -1,0 +1,26 @@
+#pragma once
+// The row of one user data counter: interface icon, name, start date and
+// the bytes received, sent and in all.
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITableViewCell.h"
+
+#include <QPointer>
+
+namespace quovan {
+
+class CntrSumCell : public UITableViewCell {
+    Q_OBJECT
+public:
+    explicit CntrSumCell(int style = UITableViewCellStyleDefault, const QString& reuseIdentifier = QString());
+
+    QPointer<UIImageView> iconView;
+    QPointer<UILabel> headingLabel, dateLabel, usageLabel, usageInLabel, usageOutLabel;
+
+    void layoutSubviews() override;
+
+private:
+    QPointer<UILabel> inCaption_, outCaption_;
+};
+
+} // namespace quovan

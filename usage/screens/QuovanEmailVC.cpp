@@ -1,0 +1,64 @@
+#include "usage/screens/QuovanEmailVC.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Strings.h"
+#include "platform/ui/UIAlertView.h"
+#include "usage/model/QuovanUsageModel.h"
+#include "usage/screens/QuovanEmailReport.h"
+
+namespace quovan {
+
+namespace {
+
+// Being its own delegate must not keep the composer alive: the link back is weak.
+class WeakMailDelegate : public MFMailComposeViewControllerDelegate {
+public:
+    explicit WeakMailDelegate(std::weak_ptr<QuovanEmailVC> composer) : composer_(std::move(composer)) {}
+    void mailComposeControllerDidFinishWithResult(MFMailComposeViewController* controller, int result,
+                                                  const QString& error) override
+    {
+        if (auto composer = composer_.lock())
+            composer->mailComposeControllerDidFinishWithResult(controller, result, error);
+    }
+
+private:
+    std::weak_ptr<QuovanEmailVC> composer_;
+};
+
+int displayUnits() { return int(UserDefaults::standard().integerForKey(QStringLiteral("Display Units"))); }
+
+} // namespace
+
+std::shared_ptr<QuovanEmailVC> QuovanEmailVC::make()
+{
+    if (!canSendMail())
+        return nullptr;
+    auto composer = std::make_shared<QuovanEmailVC>();
+    composer->setMailComposeDelegate(std::make_shared<WeakMailDelegate>(composer));
+    return composer;
+}
+
+bool QuovanEmailVC::emailResults()
+{
+    QuovanUsageModel& model = QuovanUsageModel::defaultModel();
+    const std::optional<QString> body = emailResultsHtml(model.cell(), model.wifi(), displayUnits());
+    if (!body)
+        return false;
+    setSubject(QString::fromUtf8(kEmailReportSubject));
+    setMessageBody(*body, true);
+    return true;
+}
+
+QString QuovanEmailVC::emailDetails(QuovanIfaModel& ifa) { return emailDetailsHtml(ifa, displayUnits()).value_or(QString()); }
+
+void QuovanEmailVC::emailAlert(const QString& message)
+{
+    UIAlertView::make(QStringLiteral("Email Results Error"), message, nullptr, QStringLiteral("OK"))->show();
+}
+
+void QuovanEmailVC::mailComposeControllerDidFinishWithResult(MFMailComposeViewController*, int, const QString&)
+{
+    dismissViewControllerAnimated(true);
+}
+
+} // namespace quovan

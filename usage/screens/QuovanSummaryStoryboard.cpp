@@ -1,0 +1,93 @@
+#include "usage/screens/QuovanSummaryStoryboard.h"
+
+#include "platform/services/Strings.h"
+#include "platform/ui/UILabel.h"
+#include "usage/screens/QuovanSummaryVC.h"
+#include "usage/screens/QuovanUsingVC.h"
+#include "usage/screens/QuovanUsingViewsVC.h"
+
+namespace quovan {
+
+namespace {
+
+// PLACEHOLDER screen for a destination whose screen is not built yet: it
+// shows its title only. Each scene below that uses it is replaced by the
+// real screen's factory, nothing else changes.
+class PlaceholderScreenVC : public UIViewController {
+public:
+    explicit PlaceholderScreenVC(const QString& title) { setTitle(title); }
+    void loadView() override
+    {
+        UIViewController::loadView();
+        view()->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
+        auto* label = new UILabel(view()->bounds());
+        label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        label->setTextAlignment(NSTextAlignmentCenter);
+        label->setTextColor(UIColor::grayColor());
+        label->setText(title());
+        view()->addSubview(label);
+    }
+};
+
+UIViewControllerPtr placeholder(const char* title)
+{
+    return std::make_shared<PlaceholderScreenVC>(localizedString(QString::fromUtf8(title)));
+}
+
+} // namespace
+
+QString summaryStoryboardName() { return QStringLiteral("QuovanSummary"); }
+
+void addSummaryScenes(UIStoryboard& sb)
+{
+    sb.addScene(QStringLiteral("Summary"), [] { return std::make_shared<QuovanSummaryVC>(); });
+    sb.addScene(QStringLiteral("UsingQuovan"), [] { return std::make_shared<QuovanUsingVC>(); });
+    for (int page = 1; page <= 4; ++page)
+        sb.addScene(QStringLiteral("Help%1").arg(page), [page] { return std::make_shared<QuovanUsingViewsVC>(page); });
+
+    // PLACEHOLDER destinations, to be replaced by the real screens.
+    sb.addScene(QStringLiteral("First Run"), [] { return placeholder("Setup"); });            // setup pager
+    sb.addScene(QStringLiteral("Details"), [] { return placeholder("Details"); });            // details screen
+    sb.addScene(QStringLiteral("Counter Editor"), [] { return placeholder("Counter"); });     // counter editor
+    sb.addScene(QStringLiteral("Billing History"), [] { return placeholder("History"); });    // usage graph
+    sb.addScene(QStringLiteral("Settings"), [] { return placeholder("Settings"); });          // settings screen
+
+    const QString summary = QStringLiteral("Summary");
+    sb.addSegue(summary, QStringLiteral("UsingQuovan"), QStringLiteral("UsingQuovan"), UIStoryboardSegueKind::Modal);
+    sb.addSegue(summary, QStringLiteral("UsingQuovanFirstRun"), QStringLiteral("UsingQuovan"), UIStoryboardSegueKind::Modal);
+    sb.addSegue(summary, QStringLiteral("CellDetails"), QStringLiteral("Details"));
+    sb.addSegue(summary, QStringLiteral("WifiDetails"), QStringLiteral("Details"));
+    sb.addSegue(summary, QStringLiteral("EditCounter"), QStringLiteral("Counter Editor"));
+    sb.addSegue(summary, QStringLiteral("AddCounter"), QStringLiteral("Counter Editor"));
+    sb.addSegue(summary, QStringLiteral("Billing History"), QStringLiteral("Billing History"));
+    sb.addSegue(summary, QStringLiteral("Settings"), QStringLiteral("Settings"));
+}
+
+void registerSummaryStoryboard()
+{
+    UIStoryboard::registerStoryboard(summaryStoryboardName(), [](UIStoryboard& sb) {
+        addSummaryScenes(sb);
+        sb.addScene(QStringLiteral("SummaryNav"), [](UIStoryboard& board) -> UIViewControllerPtr {
+            return std::make_shared<UINavigationController>(board.instantiateViewControllerWithIdentifier(QStringLiteral("Summary")));
+        });
+        sb.setInitialScene(QStringLiteral("SummaryNav"));
+    });
+}
+
+std::shared_ptr<UINavigationController> makeSummaryTab(const SummaryNavigationFactory& makeNavigation)
+{
+    auto sb = UIStoryboard::storyboardWithName(summaryStoryboardName());
+    if (!sb) {
+        registerSummaryStoryboard();
+        sb = UIStoryboard::storyboardWithName(summaryStoryboardName());
+    }
+    UIViewControllerPtr summary = sb->instantiateViewControllerWithIdentifier(QStringLiteral("Summary"));
+    std::shared_ptr<UINavigationController> nav =
+        makeNavigation ? makeNavigation(summary) : std::make_shared<UINavigationController>(summary);
+    nav->setStoryboardScene(sb, QStringLiteral("SummaryNav"));
+    nav->tabBarItem()->setTitle(localizedString(QStringLiteral("Data Usage")));
+    nav->tabBarItem()->setImage(UIImage::imageNamed(QStringLiteral("TabUsageIcon.png")));
+    return nav;
+}
+
+} // namespace quovan
