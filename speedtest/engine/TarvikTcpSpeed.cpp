@@ -178,15 +178,23 @@ QString TarvikTcpSpeed::getCarrierInfo()
     return carrier_;
 }
 
+// A delegate may start the next test from inside a report of this one (its
+// run loop passes handle input); the steps of this one then stop there.
+bool TarvikTcpSpeed::goesOn(int run) const
+{
+    return run == runId_ && !bAbort_;
+}
+
 void TarvikTcpSpeed::launchThreadedNetSpeed()
 {
+    const int run = ++runId_;
     bAbort_ = false;
     bTesting_ = true;
     updateStatus(SpeedTestStarted);
-    if (bAbort_)
+    if (!goesOn(run))
         return; // the screen stopped it at once: no later step runs
     sendIpRequest();
-    if (bAbort_)
+    if (!goesOn(run))
         return;
     testPing(testHost_);
 }
@@ -202,7 +210,10 @@ void TarvikTcpSpeed::sendIpRequest()
 
 void TarvikTcpSpeed::testPing(const QString& host)
 {
+    const int run = runId_;
     updateStatus(SpeedTestPingBegins);
+    if (run != runId_)
+        return;
     testDate_ = Clock::now();
     pingCount_ = 0;
     pingRspTime_ = 0;
@@ -223,11 +234,12 @@ void TarvikTcpSpeed::VazPingError(VazPing& ping, const VazError* error)
         netSpeedError(SpeedTestErrorPing, {});
         return;
     }
+    const int run = runId_;
     pingRspTime_ = pingMean(pingRspTime_, pingCount_, ping.responseTime());
     ++pingCount_;
     if (pingCount_ < 3) {
         updateStatus(SpeedTestPingReply);
-        if (!bAbort_ && ping_)
+        if (goesOn(run) && ping_)
             ping_->pingHost(pingHost_);
         return;
     }
@@ -236,7 +248,7 @@ void TarvikTcpSpeed::VazPingError(VazPing& ping, const VazError* error)
     pingRelay_.reset();
     ping_.reset();
     updateStatus(SpeedTestPingDone);
-    if (!bAbort_)
+    if (goesOn(run))
         testSpeed();
 }
 

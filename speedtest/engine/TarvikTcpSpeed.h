@@ -122,6 +122,7 @@ private:
     struct PingRelay;
     struct NdtRelay;
 
+    bool goesOn(int run) const;
     void launchThreadedNetSpeed();
     void sendIpRequest();
     void testPing(const QString& host);
@@ -165,6 +166,7 @@ private:
     std::optional<QVariantMap> results_;
     std::optional<QVariantMap> submitResponse_;
     bool bAbort_ = false;
+    int runId_ = 0;
     std::shared_ptr<VazPing> ping_;
     std::shared_ptr<PingRelay> pingRelay_;
     QString pingHost_;

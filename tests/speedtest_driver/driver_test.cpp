@@ -260,6 +260,27 @@ TEST_F(DriverTest, AnAbortAnsweredToAPingReplyStopsThePinging)
     EXPECT_FALSE(ndt->waitForEvent("login", 0.1)) << "the NDT tests must not run";
 }
 
+TEST_F(DriverTest, ATestStartedFromInsideTheEndOfTheLastOneRunsAlone)
+{
+    REQUIRE_ICMP();
+    screen.abortAt = SpeedTestPingReply;
+    int nested = -1;
+    screen.onStatus = [&](int status) {
+        if (status == SpeedTestEnded && nested == -1)
+            nested = driver.startToServer(&locator);
+    };
+    driver.setDelegate(&screen);
+    ASSERT_EQ(driver.startToServer(&locator), 0);
+    spinUntil([&] { return screen.statuses.contains(SpeedTestComplete); }, 20000);
+    EXPECT_EQ(nested, 0);
+    const QList<int> s = screen.withoutAddress();
+    ASSERT_GE(s.size(), 11);
+    EXPECT_EQ(s.mid(0, 11), (QList<int>{1, 2, 10, 11, 200, 1, 2, 10, 11, 11, 12}))
+        << "the first test takes no step after its end";
+    EXPECT_TRUE(screen.errors.isEmpty());
+    EXPECT_EQ(s.last(), SpeedTestComplete);
+}
+
 TEST_F(DriverTest, AnNdtFailureBecomesErrorHundredPlusItsCode)
 {
     REQUIRE_ICMP();
