@@ -1,10 +1,44 @@
-// Placeholder entry until the application shell exists.
-#include <QCoreApplication>
+// The program's entry: the application main loop with QuovanAppDelegate.
+#include "platform/ui/UIApplication.h"
+#include "usage/app/DisplayPlatform.h"
+#include "usage/app/QuovanAppDelegate.h"
+#include "usage/app/QuovanStoryboards.h"
+#include "usage/app/TerminationSignals.h"
+#include "usage/model/QuovanStore.h"
+#include "usage/model/QuovanUsageModel.h"
+
+#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    std::puts("quovan: application shell not built yet");
-    return 0;
+    using namespace quovan;
+    DisplayPlatform::prepare();
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quovan"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quovan"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quovan"));
+    DisplayPlatform::reportFallback();
+
+    // The two deliberate stops (the store cannot be opened, the final save
+    // fails) end the process at once with a clear message and status 1;
+    // the store's own log line has already been written.
+    QuovanStore::setFailureHandler([](const QString& message) {
+        std::fprintf(stderr, "quovan: %s\n", message.toLocal8Bit().constData());
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
+    });
+    // A termination signal quits the loop: the background entry and the
+    // termination then run as for any other quit.
+    TerminationSignals::install([](int) { QCoreApplication::quit(); });
+    QuovanStoryboards::registerAll();
+    const int result = UIApplicationMain(
+        argc, argv, [] { return std::make_shared<QuovanAppDelegate>(); }, QuovanStoryboards::mainStoryboardName());
+
+    // The model and the store hold a database connection, which must close
+    // while Qt's SQL layer still exists, not among the exit handlers.
+    QuovanUsageModel::resetDefaultModelForTesting();
+    QuovanStore::setContextForTesting(nullptr);
+    return result;
 }

@@ -1,0 +1,50 @@
+#include "usage/app/QuovanStoryboards.h"
+
+#include "platform/ui/UIStoryboard.h"
+#include "usage/app/QuovanNavCntl.h"
+#include "usage/app/TarvikSpeedTestPlaceholderVC.h"
+#include "usage/app/TarvikTabBarCntrl.h"
+#include "usage/screens/QuovanSummaryStoryboard.h"
+
+namespace quovan {
+
+namespace {
+
+void defineMain(UIStoryboard& sb)
+{
+    sb.addScene(QStringLiteral("Root"), [] {
+        auto tabs = std::make_shared<TarvikTabBarCntrl>();
+        auto usage = makeSummaryTab([](UIViewControllerPtr root) { return std::make_shared<QuovanNavCntl>(std::move(root)); });
+        // Tab 1 is replaced at launch by the speed-test storyboard's stack.
+        auto second = std::make_shared<UIViewController>();
+        tabs->setViewControllers({usage, second});
+        return tabs;
+    });
+    sb.setInitialScene(QStringLiteral("Root"));
+}
+
+void defineSpeedTestPlaceholder(UIStoryboard& sb, bool pad)
+{
+    sb.addScene(QStringLiteral("SpeedTest"), [pad] {
+        return std::make_shared<QuovanNavCntl>(std::make_shared<TarvikSpeedTestPlaceholderVC>(pad));
+    });
+    sb.setInitialScene(QStringLiteral("SpeedTest"));
+}
+
+} // namespace
+
+void QuovanStoryboards::registerAll()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    registerSummaryStoryboard();
+    UIStoryboard::registerStoryboard(mainStoryboardName(), defineMain);
+    UIStoryboard::registerStoryboard(QStringLiteral("TarvikLibMeter-iPhone"),
+                                     [](UIStoryboard& sb) { defineSpeedTestPlaceholder(sb, false); });
+    UIStoryboard::registerStoryboard(QStringLiteral("TarvikLibMeter-iPad"),
+                                     [](UIStoryboard& sb) { defineSpeedTestPlaceholder(sb, true); });
+}
+
+} // namespace quovan

@@ -1,0 +1,16 @@
+#pragma once
+// The application's storyboards: the main one (a root tab bar whose first
+// tab is the usage summary's navigation stack) and, until the speed-test
+// screens exist, the two speed-test storyboards with a placeholder screen.
+#include <QString>
+
+namespace quovan {
+
+class QuovanStoryboards {
+public:
+    // Registers them with the layer (once; later calls do nothing).
+    static void registerAll();
+    static QString mainStoryboardName() { return QStringLiteral("MainStoryboard"); }
+};
+
+} // namespace quovan
