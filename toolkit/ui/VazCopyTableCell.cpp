@@ -1,0 +1,22 @@
+#include "toolkit/ui/VazCopyTableCell.h"
+
+#include "toolkit/ui/VazCellLayout.h"
+
+namespace quovan {
+
+VazCopyTableCell::VazCopyTableCell(int style, const QString& reuseIdentifier) : UITableViewCell(style, reuseIdentifier)
+{
+    UIView* content = contentView();
+    textLabel = addCellLabel(content, 17, UIColor::blackColor());
+    detailTextLabel = addCellLabel<VazCopyLabel>(content, 17, UIColor::grayColor(), NSTextAlignmentRight);
+    text2Label = addCellLabel(content, 15, UIColor::blackColor());
+    detail2TextLabel = addCellLabel<VazCopyLabel>(content, 15, UIColor::grayColor(), NSTextAlignmentRight);
+}
+
+void VazCopyTableCell::layoutSubviews()
+{
+    UITableViewCell::layoutSubviews();
+    layoutCellRows(contentView(), {{textLabel, detailTextLabel}, {text2Label, detail2TextLabel}});
+}
+
+} // namespace quovan
