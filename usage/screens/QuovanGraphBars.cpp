@@ -47,11 +47,11 @@ float graphPeak(const std::vector<DayUsageEntry>& history, double divisor)
 
 double graphAxisLength(float peak)
 {
-    static constexpr std::array<float, 14> steps{0.1f, 0.25f, 0.5f, 1, 2.5f, 5, 10, 25, 50, 100, 250, 500, 1000, 2500};
-    for (float step : steps)
-        if (step > peak)
+    static constexpr std::array<double, 14> steps{0.1, 0.25, 0.5, 1, 2.5, 5, 10, 25, 50, 100, 250, 500, 1000, 2500};
+    for (double step : steps)
+        if (step > double(peak))
             return step;
-    return peak;
+    return double(peak);
 }
 
 QuovanGraphBars::~QuovanGraphBars() = default;
