@@ -1,6 +1,11 @@
 #pragma once
 // Everything of the UI layer in one include, for screens.
 #include "platform/ui/AnalyticsTrackedViewController.h"
+#include "platform/ui/ChartHostingView.h"
+#include "platform/ui/MFMailComposeViewController.h"
+#include "platform/ui/MFMessageComposeViewController.h"
+#include "platform/ui/MKMapView.h"
+#include "platform/ui/SLComposeViewController.h"
 #include "platform/ui/CGContext.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIActivityIndicatorView.h"
@@ -29,4 +34,5 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
 #include "platform/ui/UIToolbar.h"
+#include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
