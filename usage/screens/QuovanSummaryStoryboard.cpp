@@ -2,6 +2,7 @@
 
 #include "platform/services/Strings.h"
 #include "platform/ui/UILabel.h"
+#include "usage/screens/QuovanHistGraphVC.h"
 #include "usage/screens/QuovanSummaryVC.h"
 #include "usage/screens/QuovanUsingVC.h"
 #include "usage/screens/QuovanUsingViewsVC.h"
@@ -49,7 +50,7 @@ void addSummaryScenes(UIStoryboard& sb)
     sb.addScene(QStringLiteral("First Run"), [] { return placeholder("Setup"); });            // setup pager
     sb.addScene(QStringLiteral("Details"), [] { return placeholder("Details"); });            // details screen
     sb.addScene(QStringLiteral("Counter Editor"), [] { return placeholder("Counter"); });     // counter editor
-    sb.addScene(QStringLiteral("Billing History"), [] { return placeholder("History"); });    // usage graph
+    sb.addScene(QStringLiteral("Billing History"), [] { return std::make_shared<QuovanHistGraphVC>(); });
     sb.addScene(QStringLiteral("Settings"), [] { return placeholder("Settings"); });          // settings screen
 
     const QString summary = QStringLiteral("Summary");
