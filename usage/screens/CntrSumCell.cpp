@@ -21,13 +21,12 @@ UILabel* label(UIView* parent, double size, bool bold, const QColor& color, int 
 CntrSumCell::CntrSumCell(int style, const QString& reuseIdentifier) : UITableViewCell(style, reuseIdentifier)
 {
     setSelectionStyle(UITableViewCellSelectionStyleGray);
-    setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
     UIView* content = contentView();
     iconView = new UIImageView(CGRect(0, 0, 32, 32));
     content->addSubview(iconView);
     headingLabel = label(content, 18, true, UIColor::blackColor());
     dateLabel = label(content, 13, false, UIColor::grayColor());
-    usageLabel = label(content, 24, true, UIColor::blackColor(), NSTextAlignmentRight);
+    usageLabel = label(content, 22, true, UIColor::blackColor(), NSTextAlignmentRight);
     inCaption_ = label(content, 13, false, UIColor::grayColor());
     inCaption_->setText(localizedString(QStringLiteral("In")));
     usageInLabel = label(content, 15, false, UIColor::darkGrayColor());
@@ -45,11 +44,11 @@ void CntrSumCell::layoutSubviews()
     if (iconView)
         iconView->setFrame(CGRect(m, m, 32, 32));
     if (headingLabel)
-        headingLabel->setFrame(CGRect(m + 40, m - 2, w * 0.55 - m - 40, 22));
+        headingLabel->setFrame(CGRect(m + 40, m - 2, w * 0.6 - m - 40, 22));
     if (dateLabel)
-        dateLabel->setFrame(CGRect(m + 40, m + 20, w * 0.55 - m - 40, 18));
+        dateLabel->setFrame(CGRect(m + 40, m + 20, w * 0.6 - m - 40, 18));
     if (usageLabel)
-        usageLabel->setFrame(CGRect(w * 0.55, m, w * 0.45 - m, 32));
+        usageLabel->setFrame(CGRect(w * 0.6, m, w * 0.4 - m, 32));
     const double rowY = m + 48;
     const double half = (w - 2 * m) / 2;
     if (inCaption_)

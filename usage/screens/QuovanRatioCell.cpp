@@ -52,23 +52,24 @@ void QuovanRatioCell::layoutSubviews()
     const double w = b.width(), h = b.height();
     const double m = 12;
     const double textH = std::min(22.0, h / 2.5);
+    const double barH = std::max(8.0, std::min(18.0, h - textH - 16));
+    const double top = std::max(0.0, (h - textH - 4 - barH) / 2); // the block centred in the row
     if (cellCaption_)
-        cellCaption_->setFrame(CGRect(m, 4, w / 2 - m, textH));
+        cellCaption_->setFrame(CGRect(m, top, w / 2 - m, textH));
     if (wifiCaption_)
-        wifiCaption_->setFrame(CGRect(w / 2, 4, w / 2 - m, textH));
+        wifiCaption_->setFrame(CGRect(w / 2, top, w / 2 - m, textH));
     if (ratio && ratio->primaryLbl)
-        ratio->primaryLbl->setFrame(CGRect(m + 64, 4, w / 2 - m - 64, textH));
+        ratio->primaryLbl->setFrame(CGRect(m + 64, top, w / 2 - m - 64, textH));
     if (ratio && ratio->secondaryLbl)
-        ratio->secondaryLbl->setFrame(CGRect(w / 2, 4, w / 2 - m - 48, textH));
-    const double barY = 8 + textH;
-    const double barH = std::max(8.0, std::min(18.0, h - barY - 8));
+        ratio->secondaryLbl->setFrame(CGRect(w / 2, top, w / 2 - m - 48, textH));
+    const double barY = top + textH + 4;
     if (ratioContentView) {
         ratioContentView->setFrame(CGRect(m, barY, w - 2 * m, barH));
         if (ratio)
             ratio->setFrame(ratioContentView->bounds());
     }
     if (ratio && ratio->errorLbl)
-        ratio->errorLbl->setFrame(CGRect(m, 4, w - 2 * m, textH));
+        ratio->errorLbl->setFrame(CGRect(m, top, w - 2 * m, textH + 4 + barH));
 }
 
 void QuovanRatioCell::initView(const UIColor& color)

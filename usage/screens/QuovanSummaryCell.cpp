@@ -13,7 +13,6 @@ QuovanSummaryCell::QuovanSummaryCell(int style, const QString& reuseIdentifier)
     : UITableViewCell(style, reuseIdentifier)
 {
     setSelectionStyle(UITableViewCellSelectionStyleGray);
-    setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
     UIView* content = contentView();
 
     iconView = new UIImageView(CGRect(0, 0, 32, 32));
@@ -92,7 +91,7 @@ void QuovanSummaryCell::layoutSubviews()
         usageDecLbl->setFrame(CGRect(x, usageY + usageH * 0.38, dw, usageH * 0.5));
         x += dw + 8;
     }
-    const double chartW = historyView ? std::min(140.0 * s, w * 0.36) : 0;
+    const double chartW = historyView ? std::min(96.0 * s, w * 0.28) : 0;
     if (quotaLbl)
         quotaLbl->setFrame(CGRect(x, usageY + usageH * 0.38, std::max(0.0, w - m - chartW - x), usageH * 0.5));
     if (historyView)
@@ -100,16 +99,16 @@ void QuovanSummaryCell::layoutSubviews()
 
     const double barY = usageY + usageH + 6 * s;
     const double barH = 16 * s;
-    const double labelsW = 84;
+    const double labelsW = 100;
     if (progressContentView) {
         progressContentView->setFrame(CGRect(m, barY, w - 2 * m - labelsW, barH));
         if (progress)
             progress->setFrame(progressContentView->bounds());
     }
     if (progress && progress->ratioLbl)
-        progress->ratioLbl->setFrame(CGRect(w - m - labelsW + 4, barY - 4, 40, barH + 8));
+        progress->ratioLbl->setFrame(CGRect(w - m - labelsW + 4, barY - 4, 36, barH + 8));
     if (progress && progress->ratioUnitsLbl)
-        progress->ratioUnitsLbl->setFrame(CGRect(w - m - labelsW + 46, barY - 4, labelsW - 46, barH + 8));
+        progress->ratioUnitsLbl->setFrame(CGRect(w - m - labelsW + 42, barY - 4, labelsW - 42, barH + 8));
 
     const double projY = barY + barH + 6 * s;
     if (statusIconView)

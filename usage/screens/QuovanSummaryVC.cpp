@@ -94,15 +94,15 @@ void QuovanSummaryVC::loadView()
         return cell;
     });
 
-    // The navigation bar: the how-to pages, the report and the menu.
-    auto help = UIBarButtonItem::withTitle(localizedString(QStringLiteral("Help")), UIBarButtonItemStylePlain);
-    help->setSegueIdentifier(QStringLiteral("UsingQuovan"));
-    navigationItem()->setLeftBarButtonItem(help);
-    auto email = UIBarButtonItem::withTitle(localizedString(QStringLiteral("Email")), UIBarButtonItemStylePlain,
-                                            [this](UIBarButtonItem* sender) { emailResults(sender); });
+    // The navigation bar: the menu (settings), the report and the how-to pages.
     menuButton_ = UIBarButtonItem::withTitle(localizedString(QStringLiteral("Settings")), UIBarButtonItemStylePlain);
     menuButton_->setSegueIdentifier(QStringLiteral("Settings"));
-    navigationItem()->setRightBarButtonItems({menuButton_, email});
+    navigationItem()->setLeftBarButtonItem(menuButton_);
+    auto email = UIBarButtonItem::withTitle(localizedString(QStringLiteral("Report")), UIBarButtonItemStylePlain,
+                                            [this](UIBarButtonItem* sender) { emailResults(sender); });
+    auto help = UIBarButtonItem::withTitle(QStringLiteral("?"), UIBarButtonItemStylePlain);
+    help->setSegueIdentifier(QStringLiteral("UsingQuovan"));
+    navigationItem()->setRightBarButtonItems({help, email});
 }
 
 void QuovanSummaryVC::viewDidLoad()
