@@ -67,34 +67,36 @@ void fillStore(UsageBench& bench)
     ctx->save();
 }
 
-void BM_DayHistoryThroughModel(benchmark::State& state)
+// Runs body once an iteration over the filled store, with the clock moved
+// past the two-hour cache each time; gives body's last answer.
+template <class Body>
+size_t overStore(benchmark::State& state, Body body)
 {
     UsageBench bench;
     fillStore(bench);
     QuovanUsageModel& model = QuovanUsageModel::defaultModel();
-    size_t days = 0;
+    size_t n = 0;
     for (auto _ : state) {
-        bench.advance(7201); // past the two-hour cache
-        auto list = model.buildDayHistory(&model.cell());
-        days = list ? list->size() : 0;
-        benchmark::DoNotOptimize(days);
+        bench.advance(7201);
+        n = body(model);
+        benchmark::DoNotOptimize(n);
     }
-    state.counters["days"] = double(days);
+    return n;
+}
+
+void BM_DayHistoryThroughModel(benchmark::State& state)
+{
+    state.counters["days"] = double(overStore(state, [](QuovanUsageModel& model) -> size_t {
+        const auto list = model.buildDayHistory(&model.cell());
+        return list ? list->size() : 0;
+    }));
 }
 BENCHMARK(BM_DayHistoryThroughModel)->Unit(benchmark::kMillisecond);
 
 // The share of the model's build that is the store's fetch of every row.
 void BM_HistoryFetchOnly(benchmark::State& state)
 {
-    UsageBench bench;
-    fillStore(bench);
-    QuovanUsageModel& model = QuovanUsageModel::defaultModel();
-    size_t rows = 0;
-    for (auto _ : state) {
-        rows = model.getHistory().size();
-        benchmark::DoNotOptimize(rows);
-    }
-    state.counters["rows"] = double(rows);
+    state.counters["rows"] = double(overStore(state, [](QuovanUsageModel& model) { return model.getHistory().size(); }));
 }
 BENCHMARK(BM_HistoryFetchOnly)->Unit(benchmark::kMillisecond);
 
