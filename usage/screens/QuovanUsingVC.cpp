@@ -14,10 +14,9 @@ QuovanUsingVC::QuovanUsingVC() = default;
 
 QuovanUsingVC::~QuovanUsingVC()
 {
-    if (pageController_) {
-        pageController_->setDataSource(nullptr);
+    // The pager goes with this screen (it is our child); it must not call back meanwhile.
+    if (pageController_)
         pageController_->setDelegate(nullptr);
-    }
 }
 
 void QuovanUsingVC::loadView()
