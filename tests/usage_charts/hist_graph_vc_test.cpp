@@ -246,7 +246,10 @@ TEST_F(HistGraphTest, OrientationOnPhoneAndTablet)
         EXPECT_FALSE(graphVC->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientationPortrait));
 
         // Pushed over a portrait screen: the phone turns to landscape right
-        // while the graph is shown and back to portrait when it leaves.
+        // while the graph is shown and back to portrait when it leaves; the
+        // screen's name goes to the analytics tracker when it appears.
+        Analytics::sharedInstance().resetForTesting();
+        Analytics::sharedInstance().trackerWithTrackingId(QStringLiteral("test-tracker"));
         auto below = std::make_shared<UIViewController>();
         auto nav = std::make_shared<UINavigationController>(below);
         UIWindow window;
@@ -255,11 +258,16 @@ TEST_F(HistGraphTest, OrientationOnPhoneAndTablet)
         nav->pushViewController(graphVC, false);
         settle();
         EXPECT_EQ(window.frame().width(), c.windowWidthShown);
+        const auto& hits = Analytics::sharedInstance().pendingHits();
+        ASSERT_FALSE(hits.empty());
+        EXPECT_EQ(hits.back().type, AnalyticsHit::Type::ScreenView);
+        EXPECT_EQ(hits.back().screenName, QStringLiteral("Usage Graph (Pro)"));
         nav->popViewControllerAnimated(false);
         settle();
         EXPECT_EQ(window.frame().width(), UIScreen::mainScreen()->bounds().width());
         EXPECT_EQ(UIDevice::currentDevice()->orientation(), UIInterfaceOrientationPortrait);
         UIApplication::sharedApplication()->resetForTesting();
+        Analytics::sharedInstance().resetForTesting();
     }
 }
 
