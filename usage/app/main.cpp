@@ -29,9 +29,11 @@ int main(int argc, char** argv)
         std::fflush(nullptr);
         std::_Exit(EXIT_FAILURE);
     });
-    // A termination signal quits the loop: the background entry and the
-    // termination then run as for any other quit.
-    TerminationSignals::install([](int) { QCoreApplication::quit(); });
+    // A termination signal ends the loop: the background entry and the
+    // termination then run as for any other quit. exit(), not quit(): quit
+    // first closes the windows, and an activation still queued behind that
+    // would bring the application back before it ends.
+    TerminationSignals::install([](int) { QCoreApplication::exit(0); });
     QuovanStoryboards::registerAll();
     const int result = UIApplicationMain(
         argc, argv, [] { return std::make_shared<QuovanAppDelegate>(); }, QuovanStoryboards::mainStoryboardName());

@@ -1,0 +1,278 @@
+// The real program, started offscreen with folders of its own: it samples,
+// ends on SIGTERM or SIGINT as on a normal quit, and leaves its rows and
+// settings behind; a broken store or a lost display end or go on clearly.
+#include "platform/foundation/Plist.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace quovan {
+namespace {
+
+QString programPath()
+{
+    const QString given = qEnvironmentVariable("QUOVAN_BINARY");
+    if (!given.isEmpty())
+        return given;
+    // The test programs live in tests/ below the build tree's top folder.
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../quovan"));
+}
+
+// A read-only look into the program's store, as another reader would take it.
+class StoreReader {
+public:
+    explicit StoreReader(const QString& path) : name_(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ok_ = db.open();
+    }
+    ~StoreReader() { QSqlDatabase::removeDatabase(name_); }
+    bool ok() const { return ok_; }
+    // The first row of the query's answer; empty when there is none.
+    QVariantList row(const QString& sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(name_));
+        QVariantList out;
+        if (q.exec(sql) && q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out << q.value(i);
+        return out;
+    }
+
+private:
+    QString name_;
+    bool ok_ = false;
+};
+
+class Installation {
+public:
+    Installation()
+    {
+        QDir(dir_.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(dir_.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.remove(QStringLiteral("DISPLAY"));
+        env_.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path() + "/run");
+        env_.insert(QStringLiteral("XDG_DATA_HOME"), dir_.path() + "/data");
+        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path() + "/config");
+    }
+    QProcessEnvironment& env() { return env_; }
+    QString documents() const { return dir_.path() + "/data/quovan/Documents"; }
+    QString store() const { return documents() + "/Quovan.sqlite"; }
+    QString preferences() const { return dir_.path() + "/config/quovan/preferences.plist"; }
+
+    QVariantMap readPreferences() const
+    {
+        if (!QFile::exists(preferences()))
+            return {};
+        return readPlistFile(preferences()).value_or(QVariant()).toMap();
+    }
+
+    bool start()
+    {
+        process_.setProcessEnvironment(env_);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(dir_.path() + "/stderr.txt", QIODevice::Append);
+        process_.start(programPath(), {});
+        return process_.waitForStarted(10000);
+    }
+    // Waits until the program has taken a sample since the last wait: the
+    // cellular row's "currentDate" moves at every sample.
+    bool waitForSample(int ms = 20000);
+    bool waitFor(const std::function<bool()>& done, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (done())
+                return true;
+            if (process_.state() == QProcess::NotRunning)
+                return done();
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    void signal(int s) { ::kill(pid_t(process_.processId()), s); }
+    // Also takes the last sample of the run as seen, for the next start.
+    bool waitForFinished(int ms = 20000);
+    QProcess& process() { return process_; }
+    // Everything the program printed on stderr, over all its starts.
+    QString standardError() const
+    {
+        QFile f(dir_.path() + "/stderr.txt");
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+    ~Installation()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcessEnvironment env_;
+    QProcess process_;
+    QVariant lastSample_;
+};
+
+bool Installation::waitForSample(int ms)
+{
+    const bool seen = waitFor(
+        [this] {
+            if (!QFile::exists(store()))
+                return false;
+            StoreReader reader(store());
+            const QVariant at = reader.row(QStringLiteral("SELECT currentDate FROM Cellular")).value(0);
+            if (at.isNull() || at == lastSample_)
+                return false;
+            lastSample_ = at;
+            return true;
+        },
+        ms);
+    return seen;
+}
+
+bool Installation::waitForFinished(int ms)
+{
+    const bool finished = process_.waitForFinished(ms);
+    if (finished && QFile::exists(store()))
+        lastSample_ = StoreReader(store()).row(QStringLiteral("SELECT currentDate FROM Cellular")).value(0);
+    return finished;
+}
+
+#define REQUIRE_PROGRAM()                                                                                  \
+    do {                                                                                                   \
+        if (!QFile::exists(programPath()))                                                                 \
+            FAIL() << "the program is not built at " << programPath().toStdString()                       \
+                   << " (build the quovan target, or set QUOVAN_BINARY)";                                 \
+    } while (0)
+
+class EndsOnSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndsOnSignal, SavesHistoryLastRunAndFirstLaunchSettings)
+{
+    REQUIRE_PROGRAM();
+    Installation inst;
+    ASSERT_TRUE(inst.start());
+    ASSERT_TRUE(inst.waitForSample()) << inst.standardError().toStdString();
+    EXPECT_TRUE(QFile::exists(inst.store()));
+    inst.signal(GetParam());
+    ASSERT_TRUE(inst.waitForFinished());
+    EXPECT_EQ(inst.process().exitStatus(), QProcess::NormalExit) << inst.standardError().toStdString();
+    EXPECT_EQ(inst.process().exitCode(), 0) << inst.standardError().toStdString();
+
+    // The first launch's settings, written before the model existed.
+    const QVariantMap prefs = inst.readPreferences();
+    for (const char* key : {"First Run", "Background Monitoring", "Display Units", "Display Badge",
+                            "BillCycle Cell Data", "BillCycle Wifi Data"})
+        EXPECT_TRUE(prefs.contains(QString::fromLatin1(key))) << key;
+
+    StoreReader store(inst.store());
+    ASSERT_TRUE(store.ok());
+    // Entering the background on the way out wrote one "History" row, and
+    // the last-run counts of the same sample.
+    EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 1);
+    const QVariantList history = store.row(QStringLiteral("SELECT CellIn, CellOut, WifiIn, WifiOut, timeStamp FROM History"));
+    ASSERT_EQ(history.size(), 5);
+    EXPECT_FALSE(history[4].isNull());
+    const QVariantList cell = store.row(QStringLiteral("SELECT lastRunInCount, lastRunOutCount, lastRunDate FROM Cellular"));
+    const QVariantList wifi = store.row(QStringLiteral("SELECT lastRunInCount, lastRunOutCount, lastRunDate FROM Wifi"));
+    ASSERT_EQ(cell.size(), 3);
+    ASSERT_EQ(wifi.size(), 3);
+    EXPECT_EQ(cell[0], history[0]);
+    EXPECT_EQ(cell[1], history[1]);
+    EXPECT_EQ(wifi[0], history[2]);
+    EXPECT_EQ(wifi[1], history[3]);
+    EXPECT_FALSE(cell[2].isNull());
+    EXPECT_FALSE(wifi[2].isNull());
+
+    // Nothing secret and no store identifier in what it printed.
+    EXPECT_FALSE(inst.standardError().contains(QStringLiteral("Unresolved error")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndsOnSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+
+TEST(AppProcess, ASecondStartOfTheSameInstallationAddsToIt)
+{
+    REQUIRE_PROGRAM();
+    Installation inst;
+    for (int run = 1; run <= 2; ++run) {
+        ASSERT_TRUE(inst.start());
+        ASSERT_TRUE(inst.waitForSample()) << "run " << run;
+        inst.signal(SIGTERM);
+        ASSERT_TRUE(inst.waitForFinished());
+        EXPECT_EQ(inst.process().exitCode(), 0) << inst.standardError().toStdString();
+    }
+    StoreReader store(inst.store());
+    EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 2);
+    EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM Cellular")).value(0).toInt(), 1);
+}
+
+TEST(AppProcess, AStoreThatIsNotADatabaseEndsItWithTheUnresolvedErrorLine)
+{
+    REQUIRE_PROGRAM();
+    Installation inst;
+    QDir().mkpath(inst.documents());
+    QFile bad(inst.store());
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray("this is a text file, not a usage store\n").repeated(200));
+    bad.close();
+    const QByteArray before = [&] { QFile f(inst.store()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+    ASSERT_TRUE(inst.start());
+    ASSERT_TRUE(inst.waitForFinished()) << "it stops by itself";
+    EXPECT_EQ(inst.process().exitStatus(), QProcess::NormalExit) << "a clear stop, not a crash";
+    EXPECT_NE(inst.process().exitCode(), 0);
+    const QString err = inst.standardError();
+    EXPECT_TRUE(err.contains(QStringLiteral("Unresolved error "))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Quovan.sqlite"))) << "the message names the file";
+    QFile after(inst.store());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before) << "the user's file is left as it was";
+    EXPECT_FALSE(inst.readPreferences().contains(QStringLiteral("Previous Reboot Date"))) << "stopped before any sample";
+}
+
+TEST(AppProcess, ADisplayThatCannotBeOpenedFallsBackToOffscreenAndSaysSo)
+{
+    REQUIRE_PROGRAM();
+    // A display number no server listens on.
+    int number = 4000 + int(QCoreApplication::applicationPid() % 1000);
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    Installation inst;
+    const QString display = QStringLiteral(":%1").arg(number);
+    inst.env().remove(QStringLiteral("QT_QPA_PLATFORM"));
+    inst.env().insert(QStringLiteral("DISPLAY"), display);
+    ASSERT_TRUE(inst.start());
+    ASSERT_TRUE(inst.waitForSample()) << inst.standardError().toStdString();
+    EXPECT_TRUE(inst.standardError().contains(QStringLiteral("cannot open the display \"%1\"").arg(display)))
+        << inst.standardError().toStdString();
+    inst.signal(SIGTERM);
+    ASSERT_TRUE(inst.waitForFinished());
+    EXPECT_EQ(inst.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(inst.process().exitCode(), 0);
+    StoreReader store(inst.store());
+    EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 1) << "it still samples and saves";
+}
+
+} // namespace
+} // namespace quovan
