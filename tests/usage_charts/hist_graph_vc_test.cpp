@@ -5,6 +5,8 @@
 #include "tests/support/ScreenTest.h"
 #include "tests/usage_charts/ChartFixture.h"
 #include "usage/screens/QuovanHistGraphVC.h"
+#include "usage/screens/QuovanSummaryStoryboard.h"
+#include "usage/screens/QuovanSummaryVC.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +271,31 @@ TEST_F(HistGraphTest, OrientationOnPhoneAndTablet)
         UIApplication::sharedApplication()->resetForTesting();
         Analytics::sharedInstance().resetForTesting();
     }
+}
+
+TEST_F(HistGraphTest, SummaryHistoryButtonsOpenTheGraphOfTheirInterface)
+{
+    UserDefaults::standard().setBool(true, QStringLiteral("First Run")); // not the first launch
+    rowsUpToYesterday(QDate(2024, 5, 20));
+    auto nav = makeSummaryTab();
+    UIWindow window;
+    window.setRootViewController(nav);
+    window.makeKeyAndVisible();
+    auto* summary = dynamic_cast<QuovanSummaryVC*>(nav->topViewController());
+    ASSERT_TRUE(summary);
+
+    summary->wifiHistoryPressed(nullptr);
+    settle();
+    auto* graphVC = dynamic_cast<QuovanHistGraphVC*>(nav->topViewController());
+    ASSERT_TRUE(graphVC) << "the segue leads to the usage graph";
+    ASSERT_TRUE(graphVC->usageHistory());
+    EXPECT_DOUBLE_EQ(graphVC->inPlot()->bars()[2].tip, 2.0) << "Wi-Fi: 2 MiB received a day";
+    EXPECT_EQ(window.frame().width(), 844);
+
+    nav->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(window.frame().width(), 390);
+    UIApplication::sharedApplication()->resetForTesting();
 }
 
 TEST_F(HistGraphTest, ScreenshotIsNotBlank)
