@@ -133,6 +133,19 @@ TEST_F(RecentHistViewTest, FilledBeforeBeingConfiguredDrawsNothing)
     EXPECT_EQ(view->inPlot()->bars().size(), 3u);
 }
 
+TEST_F(RecentHistViewTest, AGraphKeptAfterTheViewGoesAsksNoOne)
+{
+    QuovanUsageModel& model = QuovanUsageModel::defaultModel();
+    addDailyRows(QDate(2024, 5, 27), QDate(2024, 5, 30));
+    view->configure();
+    view->updateHistory(&model.cell());
+    auto graph = view->hostedGraph();
+    view.reset();
+    graph->reloadData();
+    for (const auto& plot : graph->allPlots())
+        EXPECT_TRUE(plot->bars().empty());
+}
+
 TEST_F(RecentHistViewTest, ScreenshotShowsTheBars)
 {
     QuovanUsageModel& model = QuovanUsageModel::defaultModel();

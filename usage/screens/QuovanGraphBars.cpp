@@ -54,7 +54,13 @@ double graphAxisLength(float peak)
     return double(peak);
 }
 
-QuovanGraphBars::~QuovanGraphBars() = default;
+QuovanGraphBars::~QuovanGraphBars()
+{
+    // A graph kept by someone else must not ask a data source that has gone.
+    for (const auto& plot : {inPlot_, outPlot_})
+        if (plot && plot->dataSource() == this)
+            plot->setDataSource(nullptr);
+}
 
 unsigned QuovanGraphBars::numberOfRecordsForPlot(ChartBarPlot*)
 {

@@ -17,12 +17,7 @@ const QColor kWhite = ChartColor::whiteColor();
 
 QuovanHistGraphVC::QuovanHistGraphVC() = default;
 
-QuovanHistGraphVC::~QuovanHistGraphVC()
-{
-    // The plots point back at this data source.
-    if (hostView_)
-        hostView_->setHostedGraph(nullptr);
-}
+QuovanHistGraphVC::~QuovanHistGraphVC() = default;
 
 void QuovanHistGraphVC::loadView()
 {

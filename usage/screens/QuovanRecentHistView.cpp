@@ -6,11 +6,7 @@ namespace quovan {
 
 QuovanRecentHistView::QuovanRecentHistView(const CGRect& frame) : ChartHostingView(frame) {}
 
-QuovanRecentHistView::~QuovanRecentHistView()
-{
-    // The plots point back at this data source; the graph goes with the view.
-    setHostedGraph(nullptr);
-}
+QuovanRecentHistView::~QuovanRecentHistView() = default;
 
 void QuovanRecentHistView::configure()
 {
