@@ -88,6 +88,12 @@ TEST_P(LaunchByIdiom, TabsAreTheSummaryStackAndTheIdiomsSpeedTest)
     EXPECT_EQ(speed->tabBarItem()->image(), UIImage::imageNamed(QStringLiteral("TabSpeedTestIcon.png")));
     EXPECT_EQ(tabs->tabBar()->titleAt(1), QStringLiteral("Speed Test"));
 
+    const QImage shot = grabView(a.delegate->window());
+    saveScreenshotIfAsked(shot, QStringLiteral("launched_%1").arg(GetParam().second));
+    EXPECT_FALSE(isBlankImage(shot));
+    EXPECT_EQ(UIApplication::sharedApplication()->keyWindow(), a.delegate->window());
+    EXPECT_TRUE(a.delegate->window()->isVisible());
+
     // Launch made the model through the summary and sampled, but wrote no row.
     EXPECT_GE(a.bench.reads(), 2) << "the summary's first load and becoming active";
     EXPECT_EQ(a.historyRows(), 0u);

@@ -2,6 +2,8 @@
 // ends on SIGTERM or SIGINT as on a normal quit, and leaves its rows and
 // settings behind; a broken store or a lost display end or go on clearly.
 #include "platform/foundation/Plist.h"
+#include "tests/support/Netns.h"
+#include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,12 +86,17 @@ public:
         return readPlistFile(preferences()).value_or(QVariant()).toMap();
     }
 
-    bool start()
+    // In a network namespace: "ip netns exec" runs the program in its own
+    // process (same pid), so signals reach it directly.
+    bool start(const NetNamespace* ns = nullptr)
     {
         process_.setProcessEnvironment(env_);
         process_.setStandardOutputFile(QProcess::nullDevice());
         process_.setStandardErrorFile(dir_.path() + "/stderr.txt", QIODevice::Append);
-        process_.start(programPath(), {});
+        if (ns)
+            process_.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), ns->name(), programPath()});
+        else
+            process_.start(programPath(), {});
         return process_.waitForStarted(10000);
     }
     // Waits until the program has taken a sample since the last wait: the
@@ -272,6 +279,63 @@ TEST(AppProcess, ADisplayThatCannotBeOpenedFallsBackToOffscreenAndSaysSo)
     EXPECT_EQ(inst.process().exitCode(), 0);
     StoreReader store(inst.store());
     EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 1) << "it still samples and saves";
+}
+
+// Real kernel counters: the program runs in a namespace made here whose
+// "en0" carries datagrams after its first sample; the row and counts it
+// leaves are the kernel's counters at its last sample.
+TEST(AppProcess, RealCountersOfANamespaceReachTheRowsItLeaves)
+{
+    QUOVAN_REQUIRE_ROOT();
+    REQUIRE_PROGRAM();
+    NetNamespace app, peer;
+    ASSERT_TRUE(app.ok() && peer.ok());
+    const QString quiet = QStringLiteral(
+        "sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1 && "
+        "nft add table inet qv && nft add chain inet qv in '{ type filter hook input priority 0; }' && "
+        "nft add rule inet qv in udp dport 9 drop");
+    ASSERT_TRUE(app.exec(quiet) && peer.exec(quiet));
+    ASSERT_TRUE(app.exec(QStringLiteral("ip link add en0 type veth peer name qvpeer0 netns %1").arg(peer.name())));
+    ASSERT_TRUE(app.exec(QStringLiteral("ip addr add 10.77.1.1/24 dev en0 && ip link set en0 up")));
+    ASSERT_TRUE(peer.exec(QStringLiteral("ip addr add 10.77.1.2/24 dev qvpeer0 && ip link set qvpeer0 up")));
+    auto counter = [&](const char* which) {
+        QString out;
+        app.exec(QStringLiteral("cat /sys/class/net/en0/statistics/%1").arg(QLatin1String(which)), &out);
+        return out.trimmed().toULongLong();
+    };
+    auto send = [](const NetNamespace& from, const QString& to, int count, int payload) {
+        return from.exec(QStringLiteral("python3 -c \"import socket\n"
+                                        "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+                                        "for _ in range(%2): s.sendto(b'x' * %3, ('%1', 9))\"")
+                             .arg(to).arg(count).arg(payload));
+    };
+
+    Installation inst;
+    ASSERT_TRUE(inst.start(&app));
+    ASSERT_TRUE(inst.waitForSample()) << inst.standardError().toStdString();
+    ASSERT_TRUE(send(peer, QStringLiteral("10.77.1.1"), 50, 1000)); // received on en0
+    ASSERT_TRUE(send(app, QStringLiteral("10.77.1.2"), 20, 500));   // sent from en0
+    const quint64 rxBefore = counter("rx_bytes"), txBefore = counter("tx_bytes");
+    inst.signal(SIGTERM);
+    ASSERT_TRUE(inst.waitForFinished());
+    EXPECT_EQ(inst.process().exitCode(), 0) << inst.standardError().toStdString();
+    const quint64 rxAfter = counter("rx_bytes"), txAfter = counter("tx_bytes");
+
+    StoreReader store(inst.store());
+    const QVariantList history = store.row(QStringLiteral("SELECT WifiIn, WifiOut FROM History"));
+    const QVariantList wifi = store.row(QStringLiteral("SELECT cycleInCount, cycleOutCount, lastRunInCount, lastRunOutCount FROM Wifi"));
+    ASSERT_EQ(history.size(), 2);
+    ASSERT_EQ(wifi.size(), 4);
+    const quint64 in = history[0].toULongLong(), out = history[1].toULongLong();
+    EXPECT_GE(in, rxBefore);
+    EXPECT_LE(in, rxAfter);
+    EXPECT_GE(out, txBefore);
+    EXPECT_LE(out, txAfter);
+    EXPECT_EQ(wifi[2].toULongLong(), in) << "last-run counts of the same sample";
+    EXPECT_EQ(wifi[3].toULongLong(), out);
+    // The cycle counts from the first sample's base: at least the datagrams.
+    EXPECT_GE(in - wifi[0].toULongLong(), 50u * 1000u);
+    EXPECT_GE(out - wifi[1].toULongLong(), 20u * 500u);
 }
 
 } // namespace

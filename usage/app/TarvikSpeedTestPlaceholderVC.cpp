@@ -4,6 +4,7 @@
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIFont.h"
 
+#include <QPainter>
 #include <algorithm>
 
 namespace quovan {
@@ -18,7 +19,17 @@ void TarvikSpeedTestPlaceholderVC::loadView()
     auto* v = new UIView(UIScreen::mainScreen()->bounds());
     v->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
 
-    icon_ = new UIImageView(UIImage::imageNamed(QStringLiteral("TabSpeedTestIcon.png")));
+    // The tab's glyph in the tint colour, as the tab bar shows it when selected.
+    UIImage glyph = UIImage::imageNamed(QStringLiteral("TabSpeedTestIcon.png"));
+    if (!glyph.isNull()) {
+        QImage tinted = glyph.qimage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tinted.rect(), UIColor::tintColor());
+        p.end();
+        glyph = UIImage(tinted, glyph.scale());
+    }
+    icon_ = new UIImageView(glyph);
     icon_->setContentMode(UIViewContentModeScaleAspectFit);
     v->addSubview(icon_);
 
@@ -45,7 +56,7 @@ void TarvikSpeedTestPlaceholderVC::viewDidLayoutSubviews()
     if (!isViewLoaded() || !icon_)
         return;
     const CGRect b = view()->bounds();
-    const double iconSide = pad_ ? 160 : 96;
+    const double iconSide = pad_ ? 120 : 80;
     const double margin = pad_ ? 80 : 32;
     const double titleHeight = pad_ ? 44 : 32;
     const double noteHeight = pad_ ? 60 : 44;
