@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -178,6 +179,13 @@ TEST_P(EndsOnSignal, SavesHistoryLastRunAndFirstLaunchSettings)
 {
     REQUIRE_PROGRAM();
     Installation inst;
+    // The identifiers and the key are settings; the program must never print them.
+    const QStringList secrets{QStringLiteral("0123456789abcdef0123456789abcdef01234567"),
+                              QStringLiteral("UA-5550123-9"), QStringLiteral("314159265")};
+    QDir().mkpath(QFileInfo(inst.preferences()).absolutePath());
+    ASSERT_TRUE(writePlistFile(inst.preferences(), QVariantMap{{QStringLiteral("Crash Reporter API Key"), secrets[0]},
+                                                               {QStringLiteral("Analytics Tracking ID"), secrets[1]},
+                                                               {QStringLiteral("Rating App ID"), secrets[2]}}));
     ASSERT_TRUE(inst.start());
     ASSERT_TRUE(inst.waitForSample()) << inst.standardError().toStdString();
     EXPECT_TRUE(QFile::exists(inst.store()));
@@ -211,8 +219,11 @@ TEST_P(EndsOnSignal, SavesHistoryLastRunAndFirstLaunchSettings)
     EXPECT_FALSE(cell[2].isNull());
     EXPECT_FALSE(wifi[2].isNull());
 
-    // Nothing secret and no store identifier in what it printed.
-    EXPECT_FALSE(inst.standardError().contains(QStringLiteral("Unresolved error")));
+    const QString printed = inst.standardError();
+    EXPECT_FALSE(printed.contains(QStringLiteral("Unresolved error")));
+    for (const QString& secret : secrets)
+        EXPECT_FALSE(printed.contains(secret)) << printed.toStdString();
+    EXPECT_EQ(prefs.value(QStringLiteral("Crash Reporter API Key")).toString(), secrets[0]) << "settings are kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndsOnSignal, ::testing::Values(SIGTERM, SIGINT),
