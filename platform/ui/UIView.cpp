@@ -33,6 +33,12 @@ struct PendingAnimation {
 };
 std::vector<PendingAnimation> openAnimations;
 
+class PendingCompletion : public QObject {
+public:
+    PendingCompletion(QObject* parent, std::function<void(bool)> f) : QObject(parent), completion(std::move(f)) {}
+    std::function<void(bool)> completion;
+};
+
 void runCompletion(double seconds, std::function<void(bool)> completion)
 {
     if (!completion)
@@ -42,10 +48,19 @@ void runCompletion(double seconds, std::function<void(bool)> completion)
         completion(true);
         return;
     }
+    // The completion lives in an object of its own: at shutdown it goes with
+    // the application's children, not inside Qt's posted-event lock.
+    auto* pending = new PendingCompletion(app, std::move(completion));
+    auto run = [pending]() {
+        auto f = std::move(pending->completion);
+        pending->deleteLater();
+        if (f)
+            f(true);
+    };
     if (!UIView::areAnimationsEnabled() || seconds <= 0)
-        QMetaObject::invokeMethod(app, [completion]() { completion(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(pending, run, Qt::QueuedConnection);
     else
-        QTimer::singleShot(int(std::lround(seconds * 1000)), app, [completion]() { completion(true); });
+        QTimer::singleShot(int(std::lround(seconds * 1000)), pending, run);
 }
 
 } // namespace

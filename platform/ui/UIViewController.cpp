@@ -142,12 +142,24 @@ UIViewController* UIViewController::presentingViewController() const
     return nullptr;
 }
 
+namespace {
+// Holds a controller until the event loop deletes it. A child of the
+// application, so that at shutdown it goes with the application's children
+// and never while Qt holds its posted-event lock (a controller's views
+// touch that list when they go).
+class Keeper : public QObject {
+public:
+    Keeper(QObject* parent, UIViewControllerPtr c) : QObject(parent), controller(std::move(c)) {}
+    UIViewControllerPtr controller;
+};
+} // namespace
+
 void UIViewController::releaseLater(UIViewControllerPtr controller)
 {
     if (!controller)
         return;
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [c = std::move(controller)]() mutable { c.reset(); }, Qt::QueuedConnection);
+        (new Keeper(app, std::move(controller)))->deleteLater();
 }
 
 void UIViewController::presentViewController(UIViewControllerPtr controller, bool animated,
