@@ -433,22 +433,33 @@ void TarvikTcpSpeed::updateStatus(int status)
 {
     if (!delegate_)
         return;
-    performOnMainThread([this, status] { callDelegateForStatus(status); }, true);
+    bool delivered = false;
+    const int run = runId_;
+    performOnMainThread([&] { delivered = callDelegateForStatus(status, run); }, true);
+    if (!delivered)
+        return;
     if (bAbort_) {
         systemLog(QStringLiteral("update Status - Aborting Speed Test"));
         bTesting_ = false;
         dropRunOutstanding();
-        performOnMainThread([this] { callDelegateForStatus(SpeedTestEnded); }, true);
+        performOnMainThread([this] { callDelegateForStatus(SpeedTestEnded, runId_); }, true);
     }
 }
 
-void TarvikTcpSpeed::callDelegateForStatus(int status)
+bool TarvikTcpSpeed::callDelegateForStatus(int status, int run)
 {
     runLoopOnePass();
+    // The pass may have ended the test (its NDT exchange failed meanwhile):
+    // a step of it that was about to be reported is news no more.
+    const bool stepOfTheTest = status != SpeedTestComplete && status != SpeedTestEnded &&
+                               status != SpeedTestSubmitted && status != SpeedTestSubmitReply;
+    if (stepOfTheTest && (run != runId_ || !bTesting_))
+        return false;
     bAbort_ = false;
     if (delegate_ && delegate_->TarvikTcpSpeedUpdateStatus(this, status) == 1)
         bAbort_ = true;
     runLoopOnePass();
+    return true;
 }
 
 void TarvikTcpSpeed::netSpeedError(int code, const QVariantMap& errorInfo)
@@ -463,7 +474,7 @@ void TarvikTcpSpeed::netSpeedError(int code, const QVariantMap& errorInfo)
     if (bAbort_) {
         bTesting_ = false;
         dropRunOutstanding();
-        performOnMainThread([this] { callDelegateForStatus(SpeedTestEnded); }, true);
+        performOnMainThread([this] { callDelegateForStatus(SpeedTestEnded, runId_); }, true);
     }
 }
 

@@ -133,7 +133,7 @@ private:
     QString getCarrierInfo();
     void updateStatus(int status);
     void netSpeedError(int code, const QVariantMap& errorInfo);
-    void callDelegateForStatus(int status);
+    bool callDelegateForStatus(int status, int run); // false: not sent, the test has ended
     void callDelegateForError(const TarvikError& error);
     void dropRunOutstanding();
     void detachSubmission();
