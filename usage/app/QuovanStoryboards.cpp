@@ -23,6 +23,8 @@ void defineMain(UIStoryboard& sb)
     sb.setInitialScene(QStringLiteral("Root"));
 }
 
+// PLACEHOLDER until the speed-test screens exist: their storyboards, under
+// the same two names, replace these two registrations and nothing else.
 void defineSpeedTestPlaceholder(UIStoryboard& sb, bool pad)
 {
     sb.addScene(QStringLiteral("SpeedTest"), [pad] {
