@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -366,11 +367,14 @@ TEST_F(DriverTest, AnAddressReplyAfterTheEndIsNotInTheRecord)
 {
     REQUIRE_ICMP();
     HttpStandInRoute late = HttpStandInRoute::json(R"({"ip":"203.0.113.9","hostname":"late.example.test"})");
-    late.delayMs = 2500;
+    late.delayMs = 4000; // a test on loopback takes about one second
     web.setRoute("/FindMyIp.php", late);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     runTest(screen);
     ASSERT_TRUE(driver.results().has_value());
-    spinUntil([] { return false; }, 3000);
+    ASSERT_LT(sinceStart.elapsed(), 4000) << "the test took longer than the reply's delay";
+    spinUntil([&] { return sinceStart.elapsed() > 4500; }, 5000);
     EXPECT_FALSE(driver.results()->contains(R::kClientExtIp));
     EXPECT_FALSE(driver.results()->contains(R::kClientHost));
     EXPECT_FALSE(screen.statuses.contains(SpeedTestAddressArrived)) << "a finished test takes no late reply";
