@@ -1,6 +1,7 @@
 #include "platform/ui/ComposerViewController.h"
 #include "platform/services/Strings.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UILayoutView.h"
 #include "platform/ui/UILabel.h"
 #include <QRegularExpression>
 #include <QTextBrowser>
@@ -8,16 +9,6 @@
 namespace quovan {
 
 namespace {
-class ComposerView : public UIView {
-public:
-    using UIView::UIView;
-    std::function<void()> onLayout;
-    void layoutSubviews() override
-    {
-        if (onLayout)
-            onLayout();
-    }
-};
 
 class BodyView : public UIView {
 public:
@@ -36,7 +27,7 @@ private:
 
 void ComposerViewController::loadView()
 {
-    auto* v = new ComposerView(UIScreen::mainScreen()->bounds());
+    auto* v = new UILayoutView(UIScreen::mainScreen()->bounds());
     v->setBackgroundColor(UIColor::whiteColor());
     bar_ = new UINavigationBar;
     v->addSubview(bar_);
@@ -112,6 +103,29 @@ void ComposerViewController::setSending(bool sending)
     sending_ = sending;
     if (auto item = navigationItem()->rightBarButtonItem())
         item->setEnabled(!sending);
+}
+
+void ComposerViewController::cancel()
+{
+    if (sending_)
+        return;
+    auto keep = shared_from_this();
+    finished(Outcome::Cancelled, QString());
+}
+
+void ComposerViewController::send()
+{
+    if (sending_)
+        return;
+    setSending(true);
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    deliver([weak](bool sent, const QString& error) {
+        auto self = std::static_pointer_cast<ComposerViewController>(weak.lock());
+        if (!self)
+            return;
+        self->setSending(false);
+        self->finished(sent ? Outcome::Sent : Outcome::Failed, error);
+    });
 }
 
 void ComposerViewController::finishAndDismiss()

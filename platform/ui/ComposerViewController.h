@@ -15,9 +15,10 @@ public:
     void loadView() override;
     void viewDidLoad() override;
 
-    // What the bar's buttons do.
-    virtual void cancel() = 0;
-    virtual void send() = 0;
+    // What the bar's buttons do: Cancel finishes at once; Send hands the
+    // content to deliver() and finishes when it is done (once at a time).
+    void cancel();
+    void send();
     bool isSending() const { return sending_; }
     UINavigationBar* bar() { view(); return bar_; }
 
@@ -30,6 +31,11 @@ protected:
     virtual QString subject() const { return QString(); }
     virtual QString bodyText() const = 0;
     virtual bool bodyIsHTML() const { return false; }
+    using Delivered = std::function<void(bool sent, const QString& error)>;
+    virtual void deliver(Delivered done) = 0;
+    // How it ended (the subclass tells its delegate or handler).
+    enum class Outcome { Cancelled, Sent, Failed };
+    virtual void finished(Outcome outcome, const QString& error) = 0;
     // The fields as the user left them.
     QStringList editedRecipients() const;
     QString editedSubject() const;

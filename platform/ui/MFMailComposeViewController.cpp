@@ -23,34 +23,17 @@ MailMessage MFMailComposeViewController::message() const
     return m;
 }
 
-void MFMailComposeViewController::finish(int result, const QString& error)
+void MFMailComposeViewController::deliver(Delivered done) { MailComposer::sendMail(message(), std::move(done)); }
+
+void MFMailComposeViewController::finished(Outcome outcome, const QString& error)
 {
-    auto keep = shared_from_this();
+    const int result = outcome == Outcome::Sent     ? MFMailComposeResultSent
+                       : outcome == Outcome::Failed ? MFMailComposeResultFailed
+                                                    : MFMailComposeResultCancelled;
     if (auto d = delegate_)
         d->mailComposeControllerDidFinishWithResult(this, result, error);
     else
         finishAndDismiss();
-}
-
-void MFMailComposeViewController::cancel()
-{
-    if (!isSending())
-        finish(MFMailComposeResultCancelled, QString());
-}
-
-void MFMailComposeViewController::send()
-{
-    if (isSending())
-        return;
-    setSending(true);
-    std::weak_ptr<UIViewController> weak = weak_from_this();
-    MailComposer::sendMail(message(), [weak](bool sent, const QString& error) {
-        auto self = std::static_pointer_cast<MFMailComposeViewController>(weak.lock());
-        if (!self)
-            return;
-        self->setSending(false);
-        self->finish(sent ? MFMailComposeResultSent : MFMailComposeResultFailed, error);
-    });
 }
 
 } // namespace quovan

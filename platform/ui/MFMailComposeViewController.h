@@ -51,10 +51,9 @@ public:
     // The message as it would be sent now (the user's edits included).
     MailMessage message() const;
 
-    void cancel() override;
-    void send() override;
-
 protected:
+    void deliver(Delivered done) override;
+    void finished(Outcome outcome, const QString& error) override;
     QString composerTitle() const override;
     bool showsSubject() const override { return true; }
     QStringList recipients() const override { return message_.toRecipients; }
@@ -63,7 +62,6 @@ protected:
     bool bodyIsHTML() const override { return message_.isHTML; }
 
 private:
-    void finish(int result, const QString& error);
     MailMessage message_;
     std::shared_ptr<MFMailComposeViewControllerDelegate> delegate_;
 };

@@ -10,34 +10,20 @@ std::shared_ptr<MFMessageComposeViewController> MFMessageComposeViewController::
 
 QString MFMessageComposeViewController::composerTitle() const { return localizedString(QStringLiteral("New Message")); }
 
-void MFMessageComposeViewController::finish(int result)
+void MFMessageComposeViewController::deliver(Delivered done)
 {
-    auto keep = shared_from_this();
+    MailComposer::sendText(isViewLoaded() ? editedRecipients() : recipients_, body_, std::move(done));
+}
+
+void MFMessageComposeViewController::finished(Outcome outcome, const QString&)
+{
+    const int result = outcome == Outcome::Sent     ? MessageComposeResultSent
+                       : outcome == Outcome::Failed ? MessageComposeResultFailed
+                                                    : MessageComposeResultCancelled;
     if (auto d = delegate_)
         d->messageComposeViewControllerDidFinishWithResult(this, result);
     else
         finishAndDismiss();
-}
-
-void MFMessageComposeViewController::cancel()
-{
-    if (!isSending())
-        finish(MessageComposeResultCancelled);
-}
-
-void MFMessageComposeViewController::send()
-{
-    if (isSending())
-        return;
-    setSending(true);
-    std::weak_ptr<UIViewController> weak = weak_from_this();
-    MailComposer::sendText(isViewLoaded() ? editedRecipients() : recipients_, body_, [weak](bool sent, const QString&) {
-        auto self = std::static_pointer_cast<MFMessageComposeViewController>(weak.lock());
-        if (!self)
-            return;
-        self->setSending(false);
-        self->finish(sent ? MessageComposeResultSent : MessageComposeResultFailed);
-    });
 }
 
 } // namespace quovan

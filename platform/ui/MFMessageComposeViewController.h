@@ -32,16 +32,14 @@ public:
     void setBody(const QString& body) { body_ = body; }
     QString body() const { return body_; }
 
-    void cancel() override;
-    void send() override;
-
 protected:
+    void deliver(Delivered done) override;
+    void finished(Outcome outcome, const QString& error) override;
     QString composerTitle() const override;
     QStringList recipients() const override { return recipients_; }
     QString bodyText() const override { return body_; }
 
 private:
-    void finish(int result);
     QStringList recipients_;
     QString body_;
     std::shared_ptr<MFMessageComposeViewControllerDelegate> delegate_;

@@ -44,17 +44,15 @@ public:
     // Called once with the result; then the sheet dismisses itself.
     void setCompletionHandler(std::function<void(int result)> handler) { completion_ = std::move(handler); }
 
-    void cancel() override;
-    void send() override;
-
 protected:
+    void deliver(Delivered done) override;
+    void finished(Outcome outcome, const QString& error) override;
     QString composerTitle() const override;
     bool showsRecipients() const override { return false; }
     QStringList recipients() const override { return {}; }
     QString bodyText() const override;
 
 private:
-    void finish(int result);
     QString service_, text_;
     QStringList urls_;
     std::function<void(int)> completion_;

@@ -59,20 +59,19 @@ void UIActionSheet::showInView(UIView*)
                                                    : UIAlertOverlay::ButtonRole::Normal;
         buttons.push_back({buttons_[i], role, i});
     }
-    auto* overlay = new UIAlertOverlay(UIAlertOverlay::Kind::Sheet, title_, QString(), std::move(buttons));
     std::weak_ptr<UIActionSheet> weak = shared_from_this();
-    overlay->onButton = [weak](int index) {
-        if (auto self = weak.lock())
-            self->userTappedButtonAtIndex(index);
-    };
-    overlay->onOutsideTap = [weak]() {
-        if (auto self = weak.lock())
-            self->userTappedOutside();
-    };
-    overlay_ = overlay;
     visible_ = true;
     shown().push_back(shared_from_this());
-    overlay->present();
+    overlay_ = UIAlertOverlay::showOverlay(
+        UIAlertOverlay::Kind::Sheet, title_, QString(), std::move(buttons),
+        [weak](int index) {
+            if (auto self = weak.lock())
+                self->userTappedButtonAtIndex(index);
+        },
+        [weak]() {
+            if (auto self = weak.lock())
+                self->userTappedOutside();
+        });
 }
 
 void UIActionSheet::finish(int index, bool clicked)

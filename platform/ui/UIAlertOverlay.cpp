@@ -68,6 +68,16 @@ void UIAlertOverlay::build()
     }
 }
 
+UIAlertOverlay* UIAlertOverlay::showOverlay(Kind kind, const QString& title, const QString& message, std::vector<Button> buttons,
+                                     std::function<void(int)> onButton, std::function<void()> onOutsideTap)
+{
+    auto* overlay = new UIAlertOverlay(kind, title, message, std::move(buttons));
+    overlay->onButton = std::move(onButton);
+    overlay->onOutsideTap = std::move(onOutsideTap);
+    overlay->present();
+    return overlay;
+}
+
 void UIAlertOverlay::present()
 {
     UIWindow* w = UIApplication::sharedApplication()->keyWindow();

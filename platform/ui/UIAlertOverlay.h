@@ -19,7 +19,10 @@ public:
     };
     UIAlertOverlay(Kind kind, QString title, QString message, std::vector<Button> buttons);
 
-    // Adds the overlay over the key window (a window of its own when there is none).
+    // Makes an overlay with these buttons and puts it over the key window (a
+    // window of its own when there is none); taps go to the callbacks.
+    static UIAlertOverlay* showOverlay(Kind kind, const QString& title, const QString& message, std::vector<Button> buttons,
+                                std::function<void(int index)> onButton, std::function<void()> onOutsideTap = {});
     void present();
     void dismiss();
     std::function<void(int index)> onButton;

@@ -61,16 +61,13 @@ void UIAlertView::show()
     // The cancel button sits last (at the left of two) as on the platform's alerts.
     if (cancelIndex_ == 0 && buttons.size() > 2)
         std::rotate(buttons.begin(), buttons.begin() + 1, buttons.end());
-    auto* overlay = new UIAlertOverlay(UIAlertOverlay::Kind::Alert, title_, message_, std::move(buttons));
     std::weak_ptr<UIAlertView> weak = shared_from_this();
-    overlay->onButton = [weak](int index) {
-        if (auto self = weak.lock())
-            self->userTappedButtonAtIndex(index);
-    };
-    overlay_ = overlay;
     visible_ = true;
     shown().push_back(shared_from_this());
-    overlay->present();
+    overlay_ = UIAlertOverlay::showOverlay(UIAlertOverlay::Kind::Alert, title_, message_, std::move(buttons), [weak](int index) {
+        if (auto self = weak.lock())
+            self->userTappedButtonAtIndex(index);
+    });
 }
 
 void UIAlertView::finish(int index, bool clicked)

@@ -1,22 +1,9 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/services/Strings.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UILayoutView.h"
 
 namespace quovan {
-
-namespace {
-// The content area follows its view's size.
-class NavigationView : public UIView {
-public:
-    using UIView::UIView;
-    std::function<void()> onLayout;
-    void layoutSubviews() override
-    {
-        if (onLayout)
-            onLayout();
-    }
-};
-} // namespace
 
 UINavigationController::UINavigationController(UIViewControllerPtr root)
 {
@@ -26,7 +13,7 @@ UINavigationController::UINavigationController(UIViewControllerPtr root)
 
 void UINavigationController::loadView()
 {
-    auto* v = new NavigationView(UIScreen::mainScreen()->bounds());
+    auto* v = new UILayoutView(UIScreen::mainScreen()->bounds());
     v->setBackgroundColor(UIColor::whiteColor());
     bar_ = new UINavigationBar;
     content_ = new UIView(CGRect(0, UINavigationBar::height, v->bounds().width(), v->bounds().height() - UINavigationBar::height));
@@ -107,28 +94,10 @@ void UINavigationController::refreshBar()
 
 void UINavigationController::showTop(UIViewController* leaving, bool animated)
 {
-    UIViewController* top = topViewController();
-    const bool onScreen = isOnScreen() && isViewLoaded();
-    if (!isViewLoaded()) {
+    if (!isViewLoaded())
         return;
-    }
-    UIView* incoming = top ? top->view() : nullptr; // loads it (viewDidLoad) when new
-    auto keep = top ? top->shared_from_this() : nullptr;
-    if (onScreen && leaving)
-        leaving->beginAppearanceTransition(false, animated);
-    if (onScreen && top)
-        top->beginAppearanceTransition(true, animated);
-    if (leaving && leaving->isViewLoaded())
-        leaving->view()->removeFromSuperview();
-    if (incoming) {
-        content_->addSubview(incoming);
-        incoming->setFrame(content_->bounds());
-    }
+    transitionChildViews(leaving, topViewController(), content_, animated);
     refreshBar();
-    if (onScreen && leaving)
-        leaving->endAppearanceTransition();
-    if (onScreen && top)
-        top->endAppearanceTransition();
 }
 
 void UINavigationController::pushViewController(UIViewControllerPtr controller, bool animated)

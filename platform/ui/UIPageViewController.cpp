@@ -1,21 +1,16 @@
 #include "platform/ui/UIPageViewController.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UILayoutView.h"
 #include <QMouseEvent>
 
 namespace quovan {
 
 namespace {
 // Turns a horizontal drag into a swipe.
-class PagerView : public UIView {
+class PagerView : public UILayoutView {
 public:
-    using UIView::UIView;
-    std::function<void()> onLayout;
+    using UILayoutView::UILayoutView;
     std::function<void(bool forward)> onSwipe;
-    void layoutSubviews() override
-    {
-        if (onLayout)
-            onLayout();
-    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -30,11 +25,11 @@ protected:
                 return true;
             }
         }
-        return UIView::eventFilter(watched, event);
+        return UILayoutView::eventFilter(watched, event);
     }
     void childEvent(QChildEvent* event) override
     {
-        UIView::childEvent(event);
+        UILayoutView::childEvent(event);
         if (event->added() && event->child()->isWidgetType())
             watch(event->child());
     }
@@ -111,21 +106,8 @@ void UIPageViewController::show(UIViewControllerPtr page, bool animated)
         addChildViewController(page);
     pages_ = {page};
     if (isViewLoaded()) {
-        const bool onScreen = isOnScreen();
-        UIView* incoming = page->view();
-        if (onScreen && leaving)
-            leaving->beginAppearanceTransition(false, animated);
-        if (onScreen)
-            page->beginAppearanceTransition(true, animated);
-        if (leaving && leaving->isViewLoaded())
-            leaving->view()->removeFromSuperview();
-        content_->addSubview(incoming);
-        incoming->setFrame(content_->bounds());
+        transitionChildViews(leaving.get(), page.get(), content_, animated);
         dots_->raise();
-        if (onScreen && leaving)
-            leaving->endAppearanceTransition();
-        if (onScreen)
-            page->endAppearanceTransition();
     }
     page->didMoveToParentViewController(this);
     if (leaving)

@@ -1,24 +1,12 @@
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UILayoutView.h"
 
 namespace quovan {
 
-namespace {
-class TabView : public UIView {
-public:
-    using UIView::UIView;
-    std::function<void()> onLayout;
-    void layoutSubviews() override
-    {
-        if (onLayout)
-            onLayout();
-    }
-};
-} // namespace
-
 void UITabBarController::loadView()
 {
-    auto* v = new TabView(UIScreen::mainScreen()->bounds());
+    auto* v = new UILayoutView(UIScreen::mainScreen()->bounds());
     v->setBackgroundColor(UIColor::whiteColor());
     content_ = new UIView(v->bounds());
     bar_ = new UITabBar;
@@ -89,21 +77,8 @@ void UITabBarController::select(int index, bool)
         refreshBar();
         return;
     }
-    const bool onScreen = isOnScreen();
-    UIView* incoming = coming->view();
-    if (onScreen && leaving)
-        leaving->beginAppearanceTransition(false, false);
-    if (onScreen)
-        coming->beginAppearanceTransition(true, false);
-    if (leaving && leaving->isViewLoaded())
-        leaving->view()->removeFromSuperview();
-    content_->addSubview(incoming);
-    incoming->setFrame(content_->bounds());
+    transitionChildViews(leaving, coming, content_, false);
     refreshBar();
-    if (onScreen && leaving)
-        leaving->endAppearanceTransition();
-    if (onScreen)
-        coming->endAppearanceTransition();
 }
 
 void UITabBarController::setViewControllers(std::vector<UIViewControllerPtr> controllers, bool)
@@ -120,24 +95,8 @@ void UITabBarController::setViewControllers(std::vector<UIViewControllerPtr> con
     int index = selected_ >= 0 && selected_ < int(tabs_.size()) ? selected_ : (tabs_.empty() ? -1 : 0);
     UIViewController* coming = index >= 0 ? tabs_[size_t(index)].get() : nullptr;
     selected_ = index;
-    if (isViewLoaded() && coming != leaving.get()) {
-        const bool onScreen = isOnScreen();
-        if (onScreen && leaving)
-            leaving->beginAppearanceTransition(false, false);
-        if (coming) {
-            UIView* incoming = coming->view();
-            if (onScreen)
-                coming->beginAppearanceTransition(true, false);
-            content_->addSubview(incoming);
-            incoming->setFrame(content_->bounds());
-        }
-        if (leaving && leaving->isViewLoaded())
-            leaving->view()->removeFromSuperview();
-        if (onScreen && leaving)
-            leaving->endAppearanceTransition();
-        if (onScreen && coming)
-            coming->endAppearanceTransition();
-    }
+    if (isViewLoaded() && coming != leaving.get())
+        transitionChildViews(leaving.get(), coming, content_, false);
     for (auto& c : old)
         if (std::find(tabs_.begin(), tabs_.end(), c) == tabs_.end())
             c->removeFromParentViewController();

@@ -162,6 +162,31 @@ void UIViewController::releaseLater(UIViewControllerPtr controller)
         (new Keeper(app, std::move(controller)))->deleteLater();
 }
 
+void UIViewController::transitionChildViews(UIViewController* leaving, UIViewController* coming, UIView* container,
+                                            bool animated)
+{
+    if (leaving == coming)
+        leaving = nullptr;
+    const bool onScreen = isOnScreen() && isViewLoaded();
+    auto keepLeaving = leaving ? leaving->weak_from_this().lock() : nullptr;
+    auto keepComing = coming ? coming->weak_from_this().lock() : nullptr;
+    UIView* incoming = coming ? coming->view() : nullptr; // loads it (viewDidLoad) when new
+    if (onScreen && leaving)
+        leaving->beginAppearanceTransition(false, animated);
+    if (onScreen && coming)
+        coming->beginAppearanceTransition(true, animated);
+    if (leaving && leaving->isViewLoaded())
+        leaving->view()->removeFromSuperview();
+    if (incoming && container) {
+        container->addSubview(incoming);
+        incoming->setFrame(container->bounds());
+    }
+    if (onScreen && leaving)
+        leaving->endAppearanceTransition();
+    if (onScreen && coming)
+        coming->endAppearanceTransition();
+}
+
 void UIViewController::presentViewController(UIViewControllerPtr controller, bool animated,
                                              std::function<void()> completion)
 {

@@ -124,6 +124,9 @@ protected:
     UIViewController* hierarchyRoot();
     // Releases a controller on the next event-loop pass (not while one of its methods runs).
     static void releaseLater(UIViewControllerPtr controller);
+    // Containers: puts coming's view in place of leaving's inside container,
+    // with the appearance callbacks when this controller is on screen.
+    void transitionChildViews(UIViewController* leaving, UIViewController* coming, UIView* container, bool animated);
 
 private:
     struct PendingPresentation {

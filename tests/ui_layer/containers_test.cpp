@@ -92,7 +92,7 @@ TEST(Containers, SwitchingTabsMovesAppearance)
     s.log->clear();
     s.tabs->setViewControllers({s.nav, speed});
     EXPECT_EQ(s.tabs->selectedViewController(), speed.get());
-    EXPECT_EQ(*s.log, (Lines{"B.willDisappear", "S.load", "S.willAppear", "B.didDisappear", "S.didAppear"}));
+    EXPECT_EQ(*s.log, (Lines{"S.load", "B.willDisappear", "S.willAppear", "B.didDisappear", "S.didAppear"}));
     EXPECT_EQ(s.tabs->tabBar()->titleAt(1), QStringLiteral("Speed Test"));
     EXPECT_EQ(s.b->parentViewController(), nullptr);
 }
