@@ -7,6 +7,7 @@
 #include "platform/services/CrashReporter.h"
 #include "platform/services/NotificationCenter.h"
 #include "platform/services/RatingPrompt.h"
+#include "platform/services/Resources.h"
 #include "platform/ui/UIKit.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/UsageFixture.h"
@@ -103,6 +104,16 @@ INSTANTIATE_TEST_SUITE_P(Idioms, LaunchByIdiom,
                          ::testing::Values(std::pair{int(UIUserInterfaceIdiomPhone), "TarvikLibMeter-iPhone"},
                                            std::pair{int(UIUserInterfaceIdiomPad), "TarvikLibMeter-iPad"}),
                          [](const auto& info) { return std::string(info.param.first == UIUserInterfaceIdiomPad ? "Pad" : "Phone"); });
+
+TEST(AppDelegate, TheInformationFileNamesTheMainStoryboardAndVersion)
+{
+    EXPECT_EQ(QuovanStoryboards::mainStoryboardName(), QStringLiteral("MainStoryboard"));
+    EXPECT_EQ(Resources::applicationVersion(), QStringLiteral("1.0"));
+    QuovanStoryboards::registerAll();
+    ASSERT_NE(UIStoryboard::storyboardWithName(QuovanStoryboards::mainStoryboardName()), nullptr);
+    for (const char* name : {"TarvikLibMeter-iPhone", "TarvikLibMeter-iPad"})
+        EXPECT_NE(UIStoryboard::storyboardWithName(QString::fromLatin1(name))->instantiateInitialViewController(), nullptr) << name;
+}
 
 TEST(AppDelegate, ServicesAreConfiguredFromSettingsThatNeverReachTheLog)
 {

@@ -1,5 +1,6 @@
 #include "usage/app/QuovanStoryboards.h"
 
+#include "platform/services/Resources.h"
 #include "platform/ui/UIStoryboard.h"
 #include "usage/app/QuovanNavCntl.h"
 #include "usage/app/TarvikSpeedTestPlaceholderVC.h"
@@ -34,6 +35,16 @@ void defineSpeedTestPlaceholder(UIStoryboard& sb, bool pad)
 }
 
 } // namespace
+
+QString QuovanStoryboards::mainStoryboardName()
+{
+    static const QString name = [] {
+        const auto info = Resources::propertyListResource(QStringLiteral("Info"), QStringLiteral("plist"));
+        const QString named = info ? info->toMap().value(QStringLiteral("UIMainStoryboardFile")).toString() : QString();
+        return named.isEmpty() ? QStringLiteral("MainStoryboard") : named;
+    }();
+    return name;
+}
 
 void QuovanStoryboards::registerAll()
 {

@@ -10,7 +10,9 @@ class QuovanStoryboards {
 public:
     // Registers them with the layer (once; later calls do nothing).
     static void registerAll();
-    static QString mainStoryboardName() { return QStringLiteral("MainStoryboard"); }
+    // As the application's information file ("Info.plist", key
+    // "UIMainStoryboardFile") names it; "MainStoryboard" without one.
+    static QString mainStoryboardName();
 };
 
 } // namespace quovan
