@@ -272,9 +272,13 @@ TEST(AppProcess, AStoreThatIsNotADatabaseEndsItWithTheUnresolvedErrorLine)
 TEST(AppProcess, ADisplayThatCannotBeOpenedFallsBackToOffscreenAndSaysSo)
 {
     REQUIRE_PROGRAM();
-    // A display number no server listens on.
+    // A display number no server listens on: no X socket of that number,
+    // on a path or abstract, is listed by the kernel.
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    ASSERT_TRUE(sockets.open(QIODevice::ReadOnly));
+    const QString listed = QString::fromLatin1(sockets.readAll());
     int number = 4000 + int(QCoreApplication::applicationPid() % 1000);
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+    while (listed.contains(QStringLiteral(".X11-unix/X%1\n").arg(number)))
         ++number;
     Installation inst;
     const QString display = QStringLiteral(":%1").arg(number);
