@@ -22,7 +22,9 @@ QGeoPositionInfoSource* makeSource(QObject* parent)
 {
     if (factoryOverride())
         return factoryOverride()(parent);
-    return QGeoPositionInfoSource::createDefaultSource(parent);
+    // GeoClue grants a fix per desktop application id.
+    return QGeoPositionInfoSource::createDefaultSource({{QStringLiteral("desktopId"), QStringLiteral("quovan")}},
+                                                       parent);
 }
 
 } // namespace
