@@ -196,6 +196,16 @@ TEST(AppDelegate, BackgroundFetchSamplesWritesARowAndAlwaysReportsNewData)
     EXPECT_EQ(rows.back()->valueForKey(QStringLiteral("WifiOut")).toULongLong(), 500u);
 }
 
+TEST(AppDelegate, AFetchBeforeAnyScreenLoadedMakesTheModel)
+{
+    LaunchedApp a; // a launch into the background: no window has shown a screen yet
+    std::optional<UIBackgroundFetchResult> result;
+    a.delegate->performFetchWithCompletionHandler(a.app, [&](UIBackgroundFetchResult r) { result = r; });
+    EXPECT_EQ(result, UIBackgroundFetchResultNewData);
+    EXPECT_EQ(a.historyRows(), 1u);
+    EXPECT_GT(a.bench.reads(), 0);
+}
+
 TEST(AppDelegate, BackgroundAndActiveFollowTheWindow)
 {
     LaunchedApp a;
