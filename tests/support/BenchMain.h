@@ -1,13 +1,33 @@
 #pragma once
 // The entry of a benchmark program whose code needs a Qt application (an
 // event loop on the main thread). Use once per program: QUOVAN_BENCHMARK_MAIN()
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #define QUOVAN_BENCHMARK_MAIN()                                                \
     int main(int argc, char** argv)                                            \
     {                                                                          \
         QCoreApplication app(argc, argv);                                      \
+        benchmark::Initialize(&argc, argv);                                    \
+        benchmark::RunSpecifiedBenchmarks();                                   \
+        benchmark::Shutdown();                                                 \
+        return 0;                                                              \
+    }
+
+// The same for benchmarks of screens: a widgets application on the offscreen
+// platform (unless one is chosen) with temporary XDG folders.
+#define QUOVAN_WIDGETS_BENCHMARK_MAIN()                                        \
+    int main(int argc, char** argv)                                            \
+    {                                                                          \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                    \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                           \
+        QTemporaryDir home;                                                    \
+        qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());                      \
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());        \
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());            \
+        QApplication app(argc, argv);                                          \
         benchmark::Initialize(&argc, argv);                                    \
         benchmark::RunSpecifiedBenchmarks();                                   \
         benchmark::Shutdown();                                                 \

@@ -31,10 +31,11 @@ inline void layoutCellRows(UIView* content, const std::vector<std::pair<UIView*,
 
 // A label of the cells' prototypes, added to the content view.
 template <class Label = UILabel>
-Label* addCellLabel(UIView* content, double size, const QColor& color, int alignment = NSTextAlignmentLeft)
+Label* addCellLabel(UIView* content, double size, const QColor& color, int alignment = NSTextAlignmentLeft,
+                    bool bold = false)
 {
     auto* label = new Label();
-    label->setFont(UIFont::systemFontOfSize(size));
+    label->setFont(bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size));
     label->setTextColor(color);
     label->setTextAlignment(alignment);
     content->addSubview(label);

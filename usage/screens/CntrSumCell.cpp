@@ -1,22 +1,10 @@
 #include "usage/screens/CntrSumCell.h"
 
 #include "platform/services/Strings.h"
+#include "toolkit/ui/VazCellLayout.h"
 
 namespace quovan {
 
-namespace {
-
-UILabel* label(UIView* parent, double size, bool bold, const QColor& color, int alignment = NSTextAlignmentLeft)
-{
-    auto* l = new UILabel();
-    l->setFont(bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size));
-    l->setTextColor(color);
-    l->setTextAlignment(alignment);
-    parent->addSubview(l);
-    return l;
-}
-
-} // namespace
 
 CntrSumCell::CntrSumCell(int style, const QString& reuseIdentifier) : UITableViewCell(style, reuseIdentifier)
 {
@@ -24,15 +12,15 @@ CntrSumCell::CntrSumCell(int style, const QString& reuseIdentifier) : UITableVie
     UIView* content = contentView();
     iconView = new UIImageView(CGRect(0, 0, 32, 32));
     content->addSubview(iconView);
-    headingLabel = label(content, 18, true, UIColor::blackColor());
-    dateLabel = label(content, 13, false, UIColor::grayColor());
-    usageLabel = label(content, 22, true, UIColor::blackColor(), NSTextAlignmentRight);
-    inCaption_ = label(content, 13, false, UIColor::grayColor());
+    headingLabel = addCellLabel(content, 18, UIColor::blackColor(), NSTextAlignmentLeft, true);
+    dateLabel = addCellLabel(content, 13, UIColor::grayColor());
+    usageLabel = addCellLabel(content, 22, UIColor::blackColor(), NSTextAlignmentRight, true);
+    inCaption_ = addCellLabel(content, 13, UIColor::grayColor());
     inCaption_->setText(localizedString(QStringLiteral("In")));
-    usageInLabel = label(content, 15, false, UIColor::darkGrayColor());
-    outCaption_ = label(content, 13, false, UIColor::grayColor());
+    usageInLabel = addCellLabel(content, 15, UIColor::darkGrayColor());
+    outCaption_ = addCellLabel(content, 13, UIColor::grayColor());
     outCaption_->setText(localizedString(QStringLiteral("Out")));
-    usageOutLabel = label(content, 15, false, UIColor::darkGrayColor());
+    usageOutLabel = addCellLabel(content, 15, UIColor::darkGrayColor());
 }
 
 void CntrSumCell::layoutSubviews()

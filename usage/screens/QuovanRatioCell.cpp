@@ -1,6 +1,7 @@
 #include "usage/screens/QuovanRatioCell.h"
 
 #include "platform/services/Strings.h"
+#include "toolkit/ui/VazCellLayout.h"
 #include "usage/model/QuovanUsageModel.h"
 
 #include <cmath>
@@ -8,16 +9,6 @@
 namespace quovan {
 
 namespace {
-
-UILabel* label(UIView* parent, double size, bool bold, const QColor& color, int alignment)
-{
-    auto* l = new UILabel();
-    l->setFont(bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size));
-    l->setTextColor(color);
-    l->setTextAlignment(alignment);
-    parent->addSubview(l);
-    return l;
-}
 
 const UIColor kWifiBlue = UIColor::colorWithRed(51 / 256.0, 153 / 256.0, 255 / 256.0, 1);
 
@@ -27,9 +18,9 @@ QuovanRatioCell::QuovanRatioCell(int style, const QString& reuseIdentifier) : UI
 {
     setSelectionStyle(UITableViewCellSelectionStyleNone);
     UIView* content = contentView();
-    cellCaption_ = label(content, 13, false, UIColor::darkGrayColor(), NSTextAlignmentLeft);
+    cellCaption_ = addCellLabel(content, 13, UIColor::darkGrayColor());
     cellCaption_->setText(localizedString(QStringLiteral("Cellular")));
-    wifiCaption_ = label(content, 13, false, UIColor::darkGrayColor(), NSTextAlignmentRight);
+    wifiCaption_ = addCellLabel(content, 13, UIColor::darkGrayColor(), NSTextAlignmentRight);
     wifiCaption_->setText(localizedString(QStringLiteral("WiFi")));
 
     // The track is the Wi-Fi colour; the bar over it is the cellular share.
@@ -40,9 +31,9 @@ QuovanRatioCell::QuovanRatioCell(int style, const QString& reuseIdentifier) : UI
     content->addSubview(ratioContentView);
     ratio = new ProgressBarView();
     ratioContentView->addSubview(ratio);
-    ratio->primaryLbl = label(content, 17, true, UIColor::blackColor(), NSTextAlignmentLeft);
-    ratio->secondaryLbl = label(content, 17, true, UIColor::blackColor(), NSTextAlignmentRight);
-    ratio->errorLbl = label(content, 15, false, UIColor::redColor(), NSTextAlignmentCenter);
+    ratio->primaryLbl = addCellLabel(content, 17, UIColor::blackColor(), NSTextAlignmentLeft, true);
+    ratio->secondaryLbl = addCellLabel(content, 17, UIColor::blackColor(), NSTextAlignmentRight, true);
+    ratio->errorLbl = addCellLabel(content, 15, UIColor::redColor(), NSTextAlignmentCenter);
 }
 
 void QuovanRatioCell::layoutSubviews()

@@ -3,6 +3,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Strings.h"
 #include "platform/ui/UIColor.h"
+#include "toolkit/ui/VazCellLayout.h"
 #include "toolkit/ui/VazStringValue.h"
 #include "usage/model/QuovanIfaModel.h"
 #include "usage/screens/QuovanRecentHistView.h"
@@ -17,13 +18,13 @@ QuovanSummaryCell::QuovanSummaryCell(int style, const QString& reuseIdentifier)
 
     iconView = new UIImageView(CGRect(0, 0, 32, 32));
     content->addSubview(iconView);
-    ifaLbl = makeLabel(20, true, UIColor::blackColor());
+    ifaLbl = addCellLabel(content, 20, UIColor::blackColor(), NSTextAlignmentLeft, true);
     ifaLbl->setHighlightedTextColor(UIColor::lightGrayColor());
-    daysLbl = makeLabel(15, false, UIColor::grayColor());
+    daysLbl = addCellLabel(content, 15, UIColor::grayColor());
     daysLbl->setTextAlignment(NSTextAlignmentRight);
-    usageIntLbl = makeLabel(40, true, UIColor::blackColor());
-    usageDecLbl = makeLabel(20, true, UIColor::blackColor());
-    quotaLbl = makeLabel(17, false, UIColor::grayColor());
+    usageIntLbl = addCellLabel(content, 40, UIColor::blackColor(), NSTextAlignmentLeft, true);
+    usageDecLbl = addCellLabel(content, 20, UIColor::blackColor(), NSTextAlignmentLeft, true);
+    quotaLbl = addCellLabel(content, 17, UIColor::grayColor());
 
     progressContentView = new UIView();
     progressContentView->setBackgroundColor(UIColor::colorWithWhite(0.9, 1));
@@ -32,13 +33,13 @@ QuovanSummaryCell::QuovanSummaryCell(int style, const QString& reuseIdentifier)
     content->addSubview(progressContentView);
     progress = new ProgressBarView();
     progressContentView->addSubview(progress);
-    progress->ratioLbl = makeLabel(17, true, UIColor::darkGrayColor());
+    progress->ratioLbl = addCellLabel(content, 17, UIColor::darkGrayColor(), NSTextAlignmentLeft, true);
     progress->ratioLbl->setTextAlignment(NSTextAlignmentRight);
-    progress->ratioUnitsLbl = makeLabel(13, false, UIColor::darkGrayColor());
+    progress->ratioUnitsLbl = addCellLabel(content, 13, UIColor::darkGrayColor());
 
     statusIconView = new UIImageView(CGRect(0, 0, 20, 20));
     content->addSubview(statusIconView);
-    projectedLbl = makeLabel(17, false, UIColor::darkGrayColor());
+    projectedLbl = addCellLabel(content, 17, UIColor::darkGrayColor());
 
     historyView = new QuovanRecentHistView();
     historyView->setUserInteractionEnabled(false);
@@ -48,15 +49,6 @@ QuovanSummaryCell::QuovanSummaryCell(int style, const QString& reuseIdentifier)
     historyButton->setTitle(localizedString(QStringLiteral("History")));
     historyButton->setTitleFont(UIFont::systemFontOfSize(15));
     content->addSubview(historyButton);
-}
-
-UILabel* QuovanSummaryCell::makeLabel(double size, bool bold, const QColor& color)
-{
-    auto* label = new UILabel();
-    label->setFont(bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size));
-    label->setTextColor(color);
-    contentView()->addSubview(label);
-    return label;
 }
 
 void QuovanSummaryCell::layoutSubviews()

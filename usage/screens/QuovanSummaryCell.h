@@ -61,9 +61,6 @@ public:
 
     // Splits a byte text such as "1234.56 MB" at its punctuation: "1234" and "56 MB".
     static QStringList splitAtPunctuation(const QString& text);
-
-private:
-    UILabel* makeLabel(double size, bool bold, const QColor& color);
 };
 
 } // namespace quovan

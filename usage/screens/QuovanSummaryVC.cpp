@@ -23,15 +23,10 @@ const QString kDisplayUnits = QStringLiteral("Display Units");
 
 QuovanUsageModel& model() { return QuovanUsageModel::defaultModel(); }
 
-// How the prototypes of the two summary rows differ.
-void shapeSummaryPrototype(QuovanSummaryCell* cell, const QString& name, const QString& icon, const QString& inactiveIcon,
-                           const QString& segue)
-{
-    cell->ifaLbl->setText(localizedString(name));
-    cell->iconView->setImage(UIImage::imageNamed(icon));
-    cell->iconView->setHighlightedImage(UIImage::imageNamed(inactiveIcon)); // highlighted: not in use
-    cell->setSelectionSegueIdentifier(segue);
-}
+// The prototype of a summary row: what differs between the two interfaces.
+struct SummaryPrototype {
+    QString identifier, name, icon, inactiveIcon, segue;
+};
 
 } // namespace
 
@@ -56,20 +51,24 @@ void QuovanSummaryVC::loadView()
     root->addSubview(table_);
 
     // The storyboard's prototypes: their views, icons, segues and actions.
-    table_->registerCellPrototype(QStringLiteral("CellSummary"), [this] {
-        auto* cell = new QuovanSummaryCell(UITableViewCellStyleDefault, QStringLiteral("CellSummary"));
-        shapeSummaryPrototype(cell, QStringLiteral("Cellular"), QStringLiteral("CellTowerIconGreen32.png"),
-                              QStringLiteral("CellTowerIconGray32.png"), QStringLiteral("CellDetails"));
-        cell->historyButton->addTarget(this, &QuovanSummaryVC::cellHistoryPressed, UIControlEventTouchUpInside);
-        return cell;
-    });
-    table_->registerCellPrototype(QStringLiteral("WifiSummary"), [this] {
-        auto* cell = new QuovanSummaryCell(UITableViewCellStyleDefault, QStringLiteral("WifiSummary"));
-        shapeSummaryPrototype(cell, QStringLiteral("WiFi"), QStringLiteral("WifiIconBlue32.png"),
-                              QStringLiteral("WifiIconGray32.png"), QStringLiteral("WifiDetails"));
-        cell->historyButton->addTarget(this, &QuovanSummaryVC::wifiHistoryPressed, UIControlEventTouchUpInside);
-        return cell;
-    });
+    using Action = void (QuovanSummaryVC::*)(QObject*);
+    const std::pair<SummaryPrototype, Action> summaries[] = {
+        {{"CellSummary", "Cellular", "CellTowerIconGreen32.png", "CellTowerIconGray32.png", "CellDetails"},
+         &QuovanSummaryVC::cellHistoryPressed},
+        {{"WifiSummary", "WiFi", "WifiIconBlue32.png", "WifiIconGray32.png", "WifiDetails"},
+         &QuovanSummaryVC::wifiHistoryPressed},
+    };
+    for (const auto& [p, history] : summaries) {
+        table_->registerCellPrototype(p.identifier, [this, p = p, history = history] {
+            auto* cell = new QuovanSummaryCell(UITableViewCellStyleDefault, p.identifier);
+            cell->ifaLbl->setText(localizedString(p.name));
+            cell->iconView->setImage(UIImage::imageNamed(p.icon));
+            cell->iconView->setHighlightedImage(UIImage::imageNamed(p.inactiveIcon)); // highlighted: not in use
+            cell->setSelectionSegueIdentifier(p.segue);
+            cell->historyButton->addTarget(this, history, UIControlEventTouchUpInside);
+            return cell;
+        });
+    }
     table_->registerClassForCellReuseIdentifier<QuovanRatioCell>(QStringLiteral("RatioCell"));
     table_->registerCellPrototype(QStringLiteral("EmptyCell"), [] {
         auto* cell = new UITableViewCell(UITableViewCellStyleDefault, QStringLiteral("EmptyCell"));

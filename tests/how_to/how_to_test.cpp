@@ -1,0 +1,107 @@
+// The how-to pager: four pages in a circle, page dots, scrolling pages.
+#include "platform/ui/UIKit.h"
+#include "tests/support/ScreenTest.h"
+#include "usage/screens/QuovanSummaryStoryboard.h"
+#include "usage/screens/QuovanUsingVC.h"
+#include "usage/screens/QuovanUsingViewsVC.h"
+
+#include <gtest/gtest.h>
+
+namespace quovan {
+namespace {
+
+struct PagerScene {
+    std::shared_ptr<QuovanUsingVC> pager;
+    std::shared_ptr<UINavigationController> root;
+    UIWindow window;
+    PagerScene()
+    {
+        registerSummaryStoryboard();
+        auto sb = UIStoryboard::storyboardWithName(summaryStoryboardName());
+        pager = std::dynamic_pointer_cast<QuovanUsingVC>(sb->instantiateViewControllerWithIdentifier(QStringLiteral("UsingQuovan")));
+        root = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        root->presentViewController(pager, false);
+        settle();
+    }
+    // Controllers released later must go before the application does.
+    ~PagerScene() { settle(); }
+    UIViewController* shown() const { return pager->pageController()->viewControllers().front().get(); }
+    int dot() const { return pager->pageController()->pageControl()->currentPage(); }
+};
+
+TEST(HowToPager, FourPagesInACircleWithDots)
+{
+    PagerScene s;
+    ASSERT_NE(s.pager, nullptr);
+    const std::vector<UIViewController*> pages = {s.pager->view1().get(), s.pager->view2().get(), s.pager->view3().get(),
+                                                  s.pager->view4().get()};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(pages[i], nullptr);
+        EXPECT_EQ(pages[i]->storyboardIdentifier(), QStringLiteral("Help%1").arg(i + 1));
+    }
+    UIPageControl* dots = s.pager->pageController()->pageControl();
+    EXPECT_EQ(dots->numberOfPages(), 4);
+    EXPECT_EQ(s.shown(), pages[0]);
+    EXPECT_EQ(s.dot(), 0);
+    EXPECT_EQ(dots->pageIndicatorTintColor(), UIColor::lightGrayColor());
+    EXPECT_EQ(dots->currentPageIndicatorTintColor(), UIColor::blackColor());
+
+    for (int step = 1; step <= 4; ++step) {
+        ASSERT_TRUE(s.pager->pageController()->swipeForward());
+        EXPECT_EQ(s.shown(), pages[step % 4]) << "after " << step << " swipes";
+        EXPECT_EQ(s.dot(), step % 4);
+    }
+    ASSERT_TRUE(s.pager->pageController()->swipeBackward());
+    EXPECT_EQ(s.shown(), pages[3]) << "before the first comes the fourth";
+    EXPECT_EQ(s.dot(), 3);
+
+    // A page that is not one of the four has no neighbours.
+    UIViewController stranger;
+    EXPECT_EQ(s.pager->viewControllerAfterViewController(nullptr, &stranger), nullptr);
+    EXPECT_EQ(s.pager->viewControllerBeforeViewController(nullptr, &stranger), nullptr);
+}
+
+TEST(HowToPager, PageScrollsToItsLowestViewAndNamesItsScreen)
+{
+    PagerScene s;
+    auto* page = dynamic_cast<QuovanUsingViewsVC*>(s.shown());
+    ASSERT_NE(page, nullptr);
+    page->view()->setFrame(CGRect(0, 0, 320, 200)); // shorter than its text
+    page->view()->layoutIfNeeded();
+    settle();
+    ASSERT_NE(page->bottomView, nullptr);
+    const CGRect bottom = page->bottomView->frame();
+    EXPECT_EQ(page->scrollView->contentSize(), CGSize(320, bottom.y() + bottom.height()));
+    EXPECT_GT(page->scrollView->contentSize().height(), 200);
+    EXPECT_EQ(page->screenName(), QStringLiteral("Using Quovan (Pro)"));
+    EXPECT_EQ(s.pager->screenName(), QString()) << "the pager itself sends no screen name";
+}
+
+TEST(HowToPager, FinishWithoutTabBarOrFirstRunOnlyCloses)
+{
+    PagerScene s;
+    s.pager->setIsFirstRun(true);
+    tapView(s.pager->finishButton());
+    settle();
+    EXPECT_EQ(s.root->presentedViewController(), nullptr);
+    // The presenter is a navigation stack of no storyboard: nothing to push, nothing breaks.
+    EXPECT_EQ(s.root->viewControllers().size(), 1u);
+}
+
+TEST(HowToPager, ScreenshotIsNotBlank)
+{
+    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
+        UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
+        PagerScene s;
+        const QImage shot = grabView(s.pager->view());
+        saveScreenshotIfAsked(shot, idiom ? QStringLiteral("how-to-tablet") : QStringLiteral("how-to-phone"));
+        EXPECT_FALSE(isBlankImage(shot));
+        EXPECT_GT(distinctColours(shot), 4);
+        EXPECT_EQ(s.pager->supportedInterfaceOrientations(), idiom ? 30 : 2);
+    }
+}
+
+} // namespace
+} // namespace quovan
