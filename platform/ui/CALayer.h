@@ -17,6 +17,9 @@ public:
     void setBorderColor(const QColor& c) { borderColor_ = c; owner_->update(); }
     bool masksToBounds() const { return masks_; }
     void setMasksToBounds(bool m) { masks_ = m; }
+    // The point (in unit coordinates of the bounds) that scaling is about.
+    QPointF anchorPoint() const { return anchor_; }
+    void setAnchorPoint(const QPointF& p) { anchor_ = p; }
 
 private:
     QWidget* owner_;
@@ -24,6 +27,7 @@ private:
     double borderWidth_ = 0;
     QColor borderColor_ = Qt::black;
     bool masks_ = false;
+    QPointF anchor_{0.5, 0.5};
 };
 
 } // namespace quovan

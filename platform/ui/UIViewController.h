@@ -45,6 +45,7 @@ public:
     virtual void viewWillLayoutSubviews() {}
     virtual void viewDidLayoutSubviews() {}
     virtual void didReceiveMemoryWarning() {}
+    virtual void viewDidUnload() {} // never sent on a desktop; kept for screens that override it
 
     // Orientation answers (masks: 1 << orientation). On a desktop they only
     // choose the window's layout.

@@ -78,7 +78,29 @@ public:
     void applicationDidBecomeActive(UIApplication*) override { events.push_back("active"); }
     void applicationDidEnterBackground(UIApplication*) override { events.push_back("background"); }
     void applicationWillTerminate(UIApplication*) override { events.push_back("terminate"); }
+    void didReceiveLocalNotification(UIApplication*, const LocalNotification& n) override
+    {
+        events.push_back("notification " + n.alertBody.toStdString());
+    }
 };
+
+TEST(Lifecycle, BadgeAndNotificationsGoThroughTheNotificationCentre)
+{
+    NotificationCenter::resetSharedForTesting();
+    auto delegate = std::make_shared<Delegate>();
+    UIApplication* app = UIApplication::sharedApplication();
+    app->resetForTesting();
+    app->launch(delegate, QString());
+    app->setApplicationIconBadgeNumber(42);
+    EXPECT_EQ(NotificationCenter::shared().applicationIconBadgeNumber(), 42);
+    EXPECT_EQ(app->applicationIconBadgeNumber(), 42);
+    LocalNotification n;
+    n.alertBody = QStringLiteral("80%% of quota");
+    app->presentLocalNotificationNow(n);
+    settle();
+    EXPECT_EQ(delegate->events, (Lines{"launch", "notification 80%% of quota"}));
+    app->resetForTesting();
+}
 
 TEST(Lifecycle, LaunchBuildsTheWindowFromTheMainStoryboard)
 {
