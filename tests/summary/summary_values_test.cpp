@@ -1,5 +1,6 @@
 // What a summary cell, the share row and the bar show for given values.
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/Resources.h"
 #include "platform/ui/UIKit.h"
 #include "tests/summary/SummaryScene.h"
 #include "tests/support/ScreenTest.h"
@@ -8,6 +9,7 @@
 #include "usage/screens/QuovanRatioCell.h"
 #include "usage/screens/QuovanSummaryCell.h"
 
+#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -211,6 +213,26 @@ TEST(SharesRow, CellularShareOfTheCycleFromTheModel)
     m.wifi().updateCycleDates(std::nullopt);
     row->updateValue();
     EXPECT_EQ(row->ratio->errorLbl->text(), QStringLiteral("Billing Dates Differ"));
+}
+
+TEST(SummaryCellValues, MissingImagesLeaveTheIconsEmpty)
+{
+    QTemporaryDir empty;
+    Resources::setRootForTesting(empty.path());
+    UsageBench bench;
+    UserDefaults::standard().setBool(true, QStringLiteral("First Run"));
+    QuovanUsageModel& m = QuovanUsageModel::defaultModel();
+    m.update();
+    m.cell().setCycleQuota(MB);
+    bench.setCounts(3 * MB, 0, 0, 0); // over the quota: the stop sign, which is missing
+    m.counters().addCounterForInterface(2);
+    SummaryScene s(bench);
+    QuovanSummaryCell* cell = s.summary()->cellSumCell();
+    EXPECT_TRUE(cell->statusIconView->image().isNull());
+    EXPECT_TRUE(cell->iconView->image().isNull());
+    EXPECT_TRUE(cell->projectedLbl->font().bold()) << "the text still warns";
+    EXPECT_FALSE(isBlankImage(grabView(s.tabs->view())));
+    Resources::setRootForTesting(QString());
 }
 
 } // namespace
