@@ -1,5 +1,6 @@
 // What the summary's rows, buttons and sheets lead to: first launch, the
 // add-counter sheet, the segues and the e-mailed report.
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/BackgroundFetch.h"
 #include "platform/services/Resources.h"
@@ -181,7 +182,9 @@ TEST(SummarySegues, RowsAndButtonsSetWhatTheNextScreenShows)
 
 TEST(EmailReport, ComposerOnlyWhenMailCanBeSentAndTheTemplatesServe)
 {
-    UsageBench bench;
+    UsageBench bench; // 10 May 2024, 12:00 UTC
+    Calendar::setTimeZoneForTesting(QTimeZone::utc());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SummaryScene s(bench);
     UserDefaults& defaults = UserDefaults::standard();
 
@@ -198,6 +201,9 @@ TEST(EmailReport, ComposerOnlyWhenMailCanBeSentAndTheTemplatesServe)
     EXPECT_TRUE(composer->message().isHTML);
     EXPECT_TRUE(composer->message().body.contains(QStringLiteral("Cellular Usage Details")));
     EXPECT_TRUE(composer->message().body.contains(QStringLiteral("WiFi Usage Details")));
+    // The date of the report in the user's short styles, at the bench's fixed clock.
+    EXPECT_TRUE(composer->message().body.contains(QStringLiteral("5/10/24 12:00")))
+        << composer->message().body.left(800).toStdString();
     std::weak_ptr<UIViewController> weak = composer->shared_from_this();
     composer->cancel(); // the composer's delegate, itself, dismisses it
     settle();
@@ -216,6 +222,7 @@ TEST(EmailReport, ComposerOnlyWhenMailCanBeSentAndTheTemplatesServe)
     settle();
     EXPECT_EQ(s.tabs->presentedViewController(), nullptr);
     Resources::setRootForTesting(QString());
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(EmailReport, AlertShowsTheMessageAsText)
