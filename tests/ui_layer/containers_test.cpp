@@ -1,5 +1,6 @@
 // Containers drive the appearance callbacks of the screens they hold.
 #include "tests/support/ScreenTest.h"
+#include "platform/foundation/UserDefaults.h"
 #include "tests/ui_layer/DemoScene.h"
 #include <gtest/gtest.h>
 
@@ -195,6 +196,26 @@ TEST(Containers, ChildContainmentForwardsAppearanceToVisibleChildren)
     EXPECT_EQ(child->parentViewController(), parent.get());
     child->removeFromParentViewController();
     EXPECT_TRUE(parent->childViewControllers().empty());
+}
+
+} // namespace
+} // namespace quovan
+
+namespace quovan {
+namespace {
+
+TEST(Idiom, TheSettingChoosesTabletLayout)
+{
+    // Read once, at first use, from the user defaults.
+    UserDefaults::standard().setObject(QStringLiteral("pad"), UIDevice::idiomSettingKey());
+    EXPECT_EQ(UIDevice::currentDevice()->userInterfaceIdiom(), UIUserInterfaceIdiomPad);
+    UIWindow window;
+    EXPECT_EQ(window.frame().size(), QSizeF(768, 1024));
+    UIViewController plain;
+    EXPECT_EQ(plain.supportedInterfaceOrientations(), UIInterfaceOrientationMaskAll);
+    UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(UIUserInterfaceIdiomPhone);
+    EXPECT_EQ(UIWindow().frame().size(), QSizeF(390, 844));
+    EXPECT_EQ(plain.supportedInterfaceOrientations(), UIInterfaceOrientationMaskAllButUpsideDown);
 }
 
 } // namespace
