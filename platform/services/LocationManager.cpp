@@ -1,5 +1,7 @@
 #include "platform/services/LocationManager.h"
 
+#include "platform/services/WifiInfoBus.h"
+
 #include <QFile>
 #include <QGeoPositionInfoSource>
 #include <QNmeaPositionInfoSource>
@@ -9,7 +11,7 @@ namespace quovan {
 
 namespace {
 
-constexpr int kDefaultFixTimeoutMs = 20000;
+constexpr int kDefaultFixTimeoutMs = 15000;
 int fixTimeoutOverrideMs = 0;
 
 LocationManager::SourceFactory& factoryOverride()
@@ -82,6 +84,12 @@ void LocationManager::startUpdatingLocation()
     source_ = makeSource(this);
     if (!source_) {
         QTimer::singleShot(0, this, [this] { fail(QStringLiteral("location services are off")); });
+        return;
+    }
+    // The GeoClue source stays silent for ever when its service is not running.
+    if (source_->sourceName() == QLatin1String("geoclue2") &&
+        !systemBusHasService(QStringLiteral("org.freedesktop.GeoClue2"))) {
+        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("GeoClue is not running")); });
         return;
     }
     connect(source_, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo& info) {

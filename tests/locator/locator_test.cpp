@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QGeoPositionInfoSource>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -305,6 +307,25 @@ TEST_F(LocatorTest, AnEarlierLookupsLateReplyChangesNothing)
     EXPECT_EQ(answers.found, 1);
     EXPECT_TRUE(answers.errors.isEmpty());
     EXPECT_EQ(locator.serverURL(), "new.example.test");
+}
+
+TEST_F(LocatorTest, WithoutGeoClueRunningTheSearchGoesOnAtOnce)
+{
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quovan-test-bus");
+    LocationManager::setSourceFactoryForTesting({});
+    LocationManager::setFixTimeoutMsForTesting(0); // the real 15 s
+    std::unique_ptr<QGeoPositionInfoSource> probe(QGeoPositionInfoSource::createDefaultSource(nullptr));
+    if (!probe || probe->sourceName() != "geoclue2")
+        GTEST_SKIP() << "the default position source here is not GeoClue";
+    server.setRoute("/ndt", HttpStandInRoute::json(R"({"fqdn":"ndt.example.test"})"));
+    TarvikTcpSrvr locator;
+    Answers answers;
+    QElapsedTimer timer;
+    timer.start();
+    search(locator, answers);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(answers.found, 1);
+    EXPECT_EQ(server.requestsTo("/ndt").value(0).target, "/ndt?format=json");
 }
 
 TEST_F(LocatorTest, TheBundledSiteListIsUsable)
