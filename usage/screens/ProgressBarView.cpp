@@ -19,6 +19,20 @@ void setText(const QPointer<UILabel>& label, const QString& text)
 
 ProgressBarView::ProgressBarView(const CGRect& frame) : UIView(frame) {}
 
+ProgressBarView* ProgressBarView::addInTrack(UIView* parent, const QColor& trackColor, UIView** track)
+{
+    auto* holder = new UIView();
+    holder->setBackgroundColor(trackColor);
+    holder->layer()->setCornerRadius(4);
+    holder->setUserInteractionEnabled(false);
+    parent->addSubview(holder);
+    auto* bar = new ProgressBarView();
+    holder->addSubview(bar);
+    if (track)
+        *track = holder;
+    return bar;
+}
+
 void ProgressBarView::initWithColor(const UIColor& color)
 {
     progress_ = 0;

@@ -26,6 +26,10 @@ public:
     // when nothing was counted (both shares 0%).
     void setRatio(float ratio);
 
+    // A rounded track of that colour in the parent, holding a new bar; the
+    // cells' layout for the bar.
+    static ProgressBarView* addInTrack(UIView* parent, const QColor& trackColor, UIView** track);
+
     float progress() const { return progress_; }
     UIColor progressColor() const { return progressColor_; }
     // The width the filled bar takes in a bar of that width.

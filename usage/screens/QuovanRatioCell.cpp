@@ -24,13 +24,9 @@ QuovanRatioCell::QuovanRatioCell(int style, const QString& reuseIdentifier) : UI
     wifiCaption_->setText(localizedString(QStringLiteral("WiFi")));
 
     // The track is the Wi-Fi colour; the bar over it is the cellular share.
-    ratioContentView = new UIView();
-    ratioContentView->setBackgroundColor(kWifiBlue);
-    ratioContentView->layer()->setCornerRadius(4);
-    ratioContentView->setUserInteractionEnabled(false);
-    content->addSubview(ratioContentView);
-    ratio = new ProgressBarView();
-    ratioContentView->addSubview(ratio);
+    UIView* track = nullptr;
+    ratio = ProgressBarView::addInTrack(content, kWifiBlue, &track);
+    ratioContentView = track;
     ratio->primaryLbl = addCellLabel(content, 17, UIColor::blackColor(), NSTextAlignmentLeft, true);
     ratio->secondaryLbl = addCellLabel(content, 17, UIColor::blackColor(), NSTextAlignmentRight, true);
     ratio->errorLbl = addCellLabel(content, 15, UIColor::redColor(), NSTextAlignmentCenter);

@@ -26,13 +26,9 @@ QuovanSummaryCell::QuovanSummaryCell(int style, const QString& reuseIdentifier)
     usageDecLbl = addCellLabel(content, 20, UIColor::blackColor(), NSTextAlignmentLeft, true);
     quotaLbl = addCellLabel(content, 17, UIColor::grayColor());
 
-    progressContentView = new UIView();
-    progressContentView->setBackgroundColor(UIColor::colorWithWhite(0.9, 1));
-    progressContentView->layer()->setCornerRadius(4);
-    progressContentView->setUserInteractionEnabled(false);
-    content->addSubview(progressContentView);
-    progress = new ProgressBarView();
-    progressContentView->addSubview(progress);
+    UIView* track = nullptr;
+    progress = ProgressBarView::addInTrack(content, UIColor::colorWithWhite(0.9, 1), &track);
+    progressContentView = track;
     progress->ratioLbl = addCellLabel(content, 17, UIColor::darkGrayColor(), NSTextAlignmentLeft, true);
     progress->ratioLbl->setTextAlignment(NSTextAlignmentRight);
     progress->ratioUnitsLbl = addCellLabel(content, 13, UIColor::darkGrayColor());
