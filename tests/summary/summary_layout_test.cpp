@@ -22,6 +22,7 @@ TEST(SummaryTab, FactoryMakesTheSummaryOnTopOfTheFirstTab)
     EXPECT_EQ(s.summary()->storyboardIdentifier(), QStringLiteral("Summary"));
     EXPECT_EQ(s.nav->storyboard()->name(), summaryStoryboardName());
     EXPECT_TRUE(s.summary()->isOnScreen());
+    EXPECT_EQ(s.summary()->screenName(), QStringLiteral("Summary (Pro)"));
     EXPECT_EQ(QuovanUsageModel::defaultModel().activeView().get(), static_cast<QuovanActiveView*>(s.summary()));
 }
 
