@@ -72,6 +72,14 @@ void UIActionSheet::showInView(UIView*)
             if (auto self = weak.lock())
                 self->userTappedOutside();
         });
+    // Gone with its window: no longer shown, and nothing holds it on screen.
+    QObject::connect(overlay_, &QObject::destroyed, this, [weak]() {
+        if (auto self = weak.lock(); self && self->visible_) {
+            self->overlay_ = nullptr; // half destroyed already: never touch it again
+            self->visible_ = false;
+            std::erase(shown(), self);
+        }
+    });
 }
 
 void UIActionSheet::finish(int index, bool clicked)

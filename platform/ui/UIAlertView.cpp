@@ -68,6 +68,14 @@ void UIAlertView::show()
         if (auto self = weak.lock())
             self->userTappedButtonAtIndex(index);
     });
+    // Gone with its window: no longer shown, and nothing holds it on screen.
+    QObject::connect(overlay_, &QObject::destroyed, this, [weak]() {
+        if (auto self = weak.lock(); self && self->visible_) {
+            self->overlay_ = nullptr; // half destroyed already: never touch it again
+            self->visible_ = false;
+            std::erase(shown(), self);
+        }
+    });
 }
 
 void UIAlertView::finish(int index, bool clicked)

@@ -185,3 +185,22 @@ TEST(Pager, WithoutCountAndIndexThereAreNoDots)
 
 } // namespace
 } // namespace quovan
+
+namespace quovan {
+namespace {
+
+TEST(Alerts, AnAlertWhoseWindowGoesIsNoLongerShown)
+{
+    auto window = std::make_unique<UIWindow>();
+    window->makeKeyAndVisible();
+    auto alert = UIAlertView::make(QStringLiteral("Trace Failed"), QString(), nullptr, QStringLiteral("OK"));
+    alert->show();
+    ASSERT_TRUE(alert->isVisible());
+    window.reset();
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_TRUE(UIAlertView::visibleAlertViews().empty());
+    alert->userTappedButtonAtIndex(0); // nothing left to tap: no effect
+}
+
+} // namespace
+} // namespace quovan
