@@ -374,14 +374,19 @@ void TarvikTcpSpeed::submitTestResults()
     updateStatus(SpeedTestSubmitted);
 }
 
-void TarvikTcpSpeed::connectionDidReceiveResponse(HttpConnection* connection, int statusCode)
+// A refused or failed request of this driver ends without a word.
+void TarvikTcpSpeed::dropFailed(HttpConnection* connection)
 {
-    if (statusCode >= 200 && statusCode <= 299)
-        return;
     if (connection == connectMyIp_)
         cancel(connectMyIp_, rspMyIp_);
     else if (connection == connectSubmit_)
         cancel(connectSubmit_, rspSubmit_);
+}
+
+void TarvikTcpSpeed::connectionDidReceiveResponse(HttpConnection* connection, int statusCode)
+{
+    if (statusCode < 200 || statusCode > 299)
+        dropFailed(connection);
 }
 
 void TarvikTcpSpeed::connectionDidReceiveData(HttpConnection* connection, const QByteArray& data)
@@ -394,10 +399,7 @@ void TarvikTcpSpeed::connectionDidReceiveData(HttpConnection* connection, const 
 
 void TarvikTcpSpeed::connectionDidFail(HttpConnection* connection, const QString&)
 {
-    if (connection == connectMyIp_)
-        cancel(connectMyIp_, rspMyIp_);
-    else if (connection == connectSubmit_)
-        cancel(connectSubmit_, rspSubmit_);
+    dropFailed(connection);
 }
 
 void TarvikTcpSpeed::connectionDidFinishLoading(HttpConnection* connection)

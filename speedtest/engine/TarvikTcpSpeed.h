@@ -137,6 +137,7 @@ private:
     void callDelegateForError(const TarvikError& error);
     void dropRunOutstanding();
     void detachSubmission();
+    void dropFailed(HttpConnection* connection);
     static void cancel(QPointer<HttpConnection>& connection, QByteArray& buffer);
 
     TarvikTcpSpeedDelegate* delegate_ = nullptr;
