@@ -215,6 +215,26 @@ TEST(SharesRow, CellularShareOfTheCycleFromTheModel)
     EXPECT_EQ(row->ratio->errorLbl->text(), QStringLiteral("Billing Dates Differ"));
 }
 
+TEST(SummaryCellValues, HistoryOutOfOrderAndFromTheFutureStillFills)
+{
+    UsageBench bench;
+    UserDefaults::standard().setBool(true, QStringLiteral("First Run"));
+    QuovanUsageModel& m = QuovanUsageModel::defaultModel();
+    m.update();
+    // Rows written three days ahead, then back at "now": later rows with earlier dates.
+    const QDateTime now = bench.now();
+    for (int day : {3, 2, 0, 1}) {
+        bench.setNow(now.addDays(day));
+        bench.setCounts(ByteCount(day + 1) * 10 * MB, MB, 0, 0);
+        m.updateHistory();
+    }
+    bench.setNow(now);
+    SummaryScene s(bench);
+    QuovanSummaryCell* cell = s.summary()->cellSumCell();
+    EXPECT_FALSE(cell->usageIntLbl->text().isEmpty());
+    EXPECT_FALSE(isBlankImage(grabView(cell)));
+}
+
 TEST(SummaryCellValues, MissingImagesLeaveTheIconsEmpty)
 {
     QTemporaryDir empty;
