@@ -2,13 +2,6 @@
 #include "platform/ui/UIAlertOverlay.h"
 
 namespace quovan {
-namespace {
-std::vector<std::shared_ptr<UIActionSheet>>& shown()
-{
-    static std::vector<std::shared_ptr<UIActionSheet>> list;
-    return list;
-}
-} // namespace
 
 std::shared_ptr<UIActionSheet> UIActionSheet::make(const QString& title, std::shared_ptr<UIActionSheetDelegate> delegate,
                                                    const QString& cancelButtonTitle, const QString& destructiveButtonTitle,
@@ -29,11 +22,7 @@ std::shared_ptr<UIActionSheet> UIActionSheet::make(const QString& title, std::sh
     return s;
 }
 
-UIActionSheet::~UIActionSheet()
-{
-    if (overlay_)
-        overlay_->dismiss();
-}
+UIActionSheet::~UIActionSheet() = default;
 
 QString UIActionSheet::buttonTitleAtIndex(int index) const
 {
@@ -46,11 +35,11 @@ int UIActionSheet::firstOtherButtonIndex() const
     return first < buttons_.size() && first != cancelIndex_ ? first : -1;
 }
 
-UIView* UIActionSheet::overlayView() const { return overlay_; }
+UIView* UIActionSheet::overlayView() const { return presence_.overlay(); }
 
 void UIActionSheet::showInView(UIView*)
 {
-    if (visible_)
+    if (presence_.isVisible())
         return;
     std::vector<UIAlertOverlay::Button> buttons;
     for (int i = 0; i < buttons_.size(); ++i) {
@@ -60,45 +49,32 @@ void UIActionSheet::showInView(UIView*)
         buttons.push_back({buttons_[i], role, i});
     }
     std::weak_ptr<UIActionSheet> weak = shared_from_this();
-    visible_ = true;
-    shown().push_back(shared_from_this());
-    overlay_ = UIAlertOverlay::showOverlay(
-        UIAlertOverlay::Kind::Sheet, title_, QString(), std::move(buttons),
-        [weak](int index) {
-            if (auto self = weak.lock())
-                self->userTappedButtonAtIndex(index);
-        },
-        [weak]() {
-            if (auto self = weak.lock())
-                self->userTappedOutside();
-        });
-    // Gone with its window: no longer shown, and nothing holds it on screen.
-    QObject::connect(overlay_, &QObject::destroyed, this, [weak]() {
-        if (auto self = weak.lock(); self && self->visible_) {
-            self->overlay_ = nullptr; // half destroyed already: never touch it again
-            self->visible_ = false;
-            std::erase(shown(), self);
-        }
-    });
+    presence_.put(shared_from_this(), UIAlertOverlay::showOverlay(
+                                          UIAlertOverlay::Kind::Sheet, title_, QString(), std::move(buttons),
+                                          [weak](int index) {
+                                              if (auto self = weak.lock())
+                                                  self->userTappedButtonAtIndex(index);
+                                          },
+                                          [weak]() {
+                                              if (auto self = weak.lock())
+                                                  self->userTappedOutside();
+                                          }));
 }
 
 void UIActionSheet::finish(int index, bool clicked)
 {
-    if (!visible_)
-        return;
     auto keep = shared_from_this();
     auto d = delegate_;
-    if (clicked && d)
-        d->actionSheetClickedButtonAtIndex(this, index);
-    if (d)
-        d->actionSheetWillDismissWithButtonIndex(this, index);
-    visible_ = false;
-    if (overlay_)
-        overlay_->dismiss();
-    overlay_ = nullptr;
-    std::erase(shown(), keep);
-    if (d)
-        d->actionSheetDidDismissWithButtonIndex(this, index);
+    presence_.end(
+        keep, clicked && d ? std::function<void()>([&] { d->actionSheetClickedButtonAtIndex(this, index); }) : nullptr,
+        [&] {
+            if (d)
+                d->actionSheetWillDismissWithButtonIndex(this, index);
+        },
+        [&] {
+            if (d)
+                d->actionSheetDidDismissWithButtonIndex(this, index);
+        });
 }
 
 void UIActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool) { finish(buttonIndex, false); }
@@ -111,13 +87,13 @@ void UIActionSheet::userTappedButtonAtIndex(int buttonIndex)
 
 void UIActionSheet::userTappedOutside()
 {
-    if (!visible_)
+    if (!presence_.isVisible())
         return;
     if (delegate_)
         delegate_->actionSheetCancel(this);
     finish(cancelIndex_, true);
 }
 
-std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleActionSheets() { return shown(); }
+std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleActionSheets() { return UIOverlayPresence<UIActionSheet>::shown(); }
 
 } // namespace quovan

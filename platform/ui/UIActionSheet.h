@@ -2,6 +2,7 @@
 // A sheet of choices at the bottom of the window. Button indices: the
 // destructive button first, then the others, then the cancel button last;
 // dismissing by a tap outside reports the cancel index (-1 without one).
+#include "platform/ui/UIAlertOverlay.h"
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -10,7 +11,6 @@
 namespace quovan {
 
 class UIActionSheet;
-class UIAlertOverlay;
 class UIBarButtonItem;
 class UIView;
 
@@ -48,7 +48,7 @@ public:
     void showFromTabBar(UIView* tabBar) { showInView(tabBar); }
     void showFromToolbar(UIView* toolbar) { showInView(toolbar); }
     void showFromBarButtonItem(UIBarButtonItem* item, bool animated) { showInView(nullptr); }
-    bool isVisible() const { return visible_; }
+    bool isVisible() const { return presence_.isVisible(); }
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
     // What the user does: tap a button, or tap outside the sheet.
     void userTappedButtonAtIndex(int buttonIndex);
@@ -65,8 +65,7 @@ private:
     QStringList buttons_;
     int cancelIndex_ = -1, destructiveIndex_ = -1;
     int tag_ = 0;
-    bool visible_ = false;
-    QPointer<UIAlertOverlay> overlay_;
+    UIOverlayPresence<UIActionSheet> presence_;
 };
 
 } // namespace quovan

@@ -3,7 +3,9 @@
 // shows a card of title, message and buttons (centred for an alert, at the
 // bottom for a sheet). It never runs an event loop of its own.
 #include "platform/ui/UIView.h"
+#include <QPointer>
 #include <QStringList>
+#include <memory>
 
 namespace quovan {
 
@@ -44,6 +46,62 @@ private:
     CGRect card_;
     double textHeight_ = 0;
     bool ownWindow_ = false;
+};
+
+// What alerts and sheets share: on screen through an overlay (kept alive by
+// the list of shown ones while there), and going away in the platform's order.
+template <class Owner>
+class UIOverlayPresence {
+public:
+    ~UIOverlayPresence()
+    {
+        if (overlay_)
+            overlay_->dismiss();
+    }
+    static std::vector<std::shared_ptr<Owner>>& shown()
+    {
+        static std::vector<std::shared_ptr<Owner>> list;
+        return list;
+    }
+    bool isVisible() const { return visible_; }
+    UIAlertOverlay* overlay() const { return overlay_; }
+
+    void put(const std::shared_ptr<Owner>& self, UIAlertOverlay* overlay)
+    {
+        overlay_ = overlay;
+        visible_ = true;
+        shown().push_back(self);
+        std::weak_ptr<Owner> weak = self;
+        // Gone with its window: no longer shown, and nothing holds it on screen.
+        QObject::connect(overlay, &QObject::destroyed, self.get(), [this, weak]() {
+            if (auto owner = weak.lock(); owner && visible_) {
+                overlay_ = nullptr; // half destroyed already: never touch it again
+                visible_ = false;
+                std::erase(shown(), owner);
+            }
+        });
+    }
+
+    // clicked (when given), will-dismiss, the overlay goes, did-dismiss.
+    void end(const std::shared_ptr<Owner>& self, const std::function<void()>& clicked,
+             const std::function<void()>& willDismiss, const std::function<void()>& didDismiss)
+    {
+        if (!visible_)
+            return;
+        if (clicked)
+            clicked();
+        willDismiss();
+        visible_ = false;
+        if (overlay_)
+            overlay_->dismiss();
+        overlay_ = nullptr;
+        std::erase(shown(), self);
+        didDismiss();
+    }
+
+private:
+    QPointer<UIAlertOverlay> overlay_;
+    bool visible_ = false;
 };
 
 } // namespace quovan

@@ -2,13 +2,6 @@
 #include "platform/ui/UIAlertOverlay.h"
 
 namespace quovan {
-namespace {
-std::vector<std::shared_ptr<UIAlertView>>& shown()
-{
-    static std::vector<std::shared_ptr<UIAlertView>> list;
-    return list;
-}
-} // namespace
 
 std::shared_ptr<UIAlertView> UIAlertView::make(const QString& title, const QString& message,
                                                std::shared_ptr<UIAlertViewDelegate> delegate,
@@ -26,11 +19,7 @@ std::shared_ptr<UIAlertView> UIAlertView::make(const QString& title, const QStri
     return a;
 }
 
-UIAlertView::~UIAlertView()
-{
-    if (overlay_)
-        overlay_->dismiss();
-}
+UIAlertView::~UIAlertView() = default;
 
 int UIAlertView::addButtonWithTitle(const QString& title)
 {
@@ -49,11 +38,11 @@ int UIAlertView::firstOtherButtonIndex() const
     return first < buttons_.size() ? first : -1;
 }
 
-UIView* UIAlertView::overlayView() const { return overlay_; }
+UIView* UIAlertView::overlayView() const { return presence_.overlay(); }
 
 void UIAlertView::show()
 {
-    if (visible_)
+    if (presence_.isVisible())
         return;
     std::vector<UIAlertOverlay::Button> buttons;
     for (int i = 0; i < buttons_.size(); ++i)
@@ -62,39 +51,26 @@ void UIAlertView::show()
     if (cancelIndex_ == 0 && buttons.size() > 2)
         std::rotate(buttons.begin(), buttons.begin() + 1, buttons.end());
     std::weak_ptr<UIAlertView> weak = shared_from_this();
-    visible_ = true;
-    shown().push_back(shared_from_this());
-    overlay_ = UIAlertOverlay::showOverlay(UIAlertOverlay::Kind::Alert, title_, message_, std::move(buttons), [weak](int index) {
+    presence_.put(shared_from_this(), UIAlertOverlay::showOverlay(UIAlertOverlay::Kind::Alert, title_, message_, std::move(buttons), [weak](int index) {
         if (auto self = weak.lock())
             self->userTappedButtonAtIndex(index);
-    });
-    // Gone with its window: no longer shown, and nothing holds it on screen.
-    QObject::connect(overlay_, &QObject::destroyed, this, [weak]() {
-        if (auto self = weak.lock(); self && self->visible_) {
-            self->overlay_ = nullptr; // half destroyed already: never touch it again
-            self->visible_ = false;
-            std::erase(shown(), self);
-        }
-    });
+    }));
 }
 
 void UIAlertView::finish(int index, bool clicked)
 {
-    if (!visible_)
-        return;
     auto keep = shared_from_this();
     auto d = delegate_;
-    if (clicked && d)
-        d->alertViewClickedButtonAtIndex(this, index);
-    if (d)
-        d->alertViewWillDismissWithButtonIndex(this, index);
-    visible_ = false;
-    if (overlay_)
-        overlay_->dismiss();
-    overlay_ = nullptr;
-    std::erase(shown(), keep);
-    if (d)
-        d->alertViewDidDismissWithButtonIndex(this, index);
+    presence_.end(
+        keep, clicked && d ? std::function<void()>([&] { d->alertViewClickedButtonAtIndex(this, index); }) : nullptr,
+        [&] {
+            if (d)
+                d->alertViewWillDismissWithButtonIndex(this, index);
+        },
+        [&] {
+            if (d)
+                d->alertViewDidDismissWithButtonIndex(this, index);
+        });
 }
 
 void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool) { finish(buttonIndex, false); }
@@ -104,6 +80,6 @@ void UIAlertView::userTappedButtonAtIndex(int buttonIndex)
         finish(buttonIndex, true);
 }
 
-std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlertViews() { return shown(); }
+std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlertViews() { return UIOverlayPresence<UIAlertView>::shown(); }
 
 } // namespace quovan

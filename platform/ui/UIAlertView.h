@@ -3,6 +3,7 @@
 // once (no event loop of its own); the alert keeps itself alive while shown
 // and belongs to the window, so it outlives the screen that showed it.
 // Button indices: the cancel button (when there is one) is 0, then the others.
+#include "platform/ui/UIAlertOverlay.h"
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -11,7 +12,6 @@
 namespace quovan {
 
 class UIAlertView;
-class UIAlertOverlay;
 class UIView;
 
 class UIAlertViewDelegate {
@@ -46,7 +46,7 @@ public:
     void setTag(int tag) { tag_ = tag; }
 
     void show();
-    bool isVisible() const { return visible_; }
+    bool isVisible() const { return presence_.isVisible(); }
     // Dismisses without a click (the delegate hears will/did dismiss only).
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
     // What a tap on the button does: clicked, will dismiss, did dismiss.
@@ -64,8 +64,7 @@ private:
     QStringList buttons_;
     int cancelIndex_ = -1;
     int tag_ = 0;
-    bool visible_ = false;
-    QPointer<UIAlertOverlay> overlay_;
+    UIOverlayPresence<UIAlertView> presence_;
 };
 
 } // namespace quovan
