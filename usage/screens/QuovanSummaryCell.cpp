@@ -79,7 +79,7 @@ void QuovanSummaryCell::layoutSubviews()
         usageDecLbl->setFrame(CGRect(x, usageY + usageH * 0.38, dw, usageH * 0.5));
         x += dw + 8;
     }
-    const double chartW = historyView ? (s > 1 ? w * 0.3 : std::min(96.0, w * 0.28)) : 0;
+    const double chartW = historyView ? (s > 1 ? w * 0.3 : std::min(118.0, w * 0.3)) : 0;
     if (quotaLbl)
         quotaLbl->setFrame(CGRect(x, usageY + usageH * 0.38, std::max(0.0, w - m - chartW - x), usageH * 0.5));
     if (historyView)
