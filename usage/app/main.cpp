@@ -40,7 +40,7 @@ int main(int argc, char** argv)
 
     // The model and the store hold a database connection, which must close
     // while Qt's SQL layer still exists, not among the exit handlers.
-    QuovanUsageModel::resetDefaultModelForTesting();
-    QuovanStore::setContextForTesting(nullptr);
+    QuovanUsageModel::releaseDefaultModel();
+    QuovanStore::close();
     return result;
 }

@@ -35,6 +35,8 @@ public:
     // Tests: a context of their own (on a temporary file), or nullptr to make
     // the next request open the store anew.
     static void setContextForTesting(std::shared_ptr<ManagedObjectContext> context);
+    // Closes the store's connection; call before Qt's SQL layer goes at exit.
+    static void close() { setContextForTesting(nullptr); }
 };
 
 } // namespace quovan

@@ -30,6 +30,8 @@ public:
     static QuovanUsageModel& defaultModel();
     // Tests: drop the model so that the next defaultModel() makes a new one.
     static void resetDefaultModelForTesting();
+    // At exit: drops the model (and its hold on the store) while Qt still runs.
+    static void releaseDefaultModel() { resetDefaultModelForTesting(); }
 
     // The counter reader and the context come from the process-wide defaults
     // (defaultCounterSource(), QuovanStore::context()).
