@@ -17,9 +17,13 @@ public:
 
     static void install(Network network)
     {
-        static FakeInterfaces list;
+        // Every list made stays alive: a snapshot made earlier (the shared
+        // one) may still point into it.
+        static std::deque<FakeInterfaces> lists;
+        FakeInterfaces& list = lists.emplace_back();
         list.build(network);
-        VazDevice::setAddressListSourceForTesting([] { return list.head_; }, [](ifaddrs*) {});
+        ifaddrs* head = list.head_;
+        VazDevice::setAddressListSourceForTesting([head] { return head; }, [](ifaddrs*) {});
     }
     static void uninstall() { VazDevice::setAddressListSourceForTesting({}, {}); }
 
@@ -45,9 +49,6 @@ private:
 
     void build(Network network)
     {
-        entries_.clear();
-        addrs_.clear();
-        names_.clear();
         add("lo", "127.0.0.1");
         if (network == Network::Wifi || network == Network::Both)
             add("en0", "192.0.2.10");
