@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimeZone>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -93,13 +95,25 @@ QVariant toColumn(AttributeType type, const QVariant& v)
     return QVariant();
 }
 
+// One zone object for every stored date: making QTimeZone::utc() anew for
+// each row costs more than the rest of the row's conversion.
+const QTimeZone& utcZone()
+{
+    static const QTimeZone zone = QTimeZone::utc();
+    return zone;
+}
+
+QDateTime dateFromSeconds(double seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), utcZone());
+}
+
 QVariant fromColumn(AttributeType type, const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return {};
     switch (type) {
-    case AttributeType::Date:
-        return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(v.toDouble() * 1000.0)), QTimeZone::utc());
+    case AttributeType::Date: return dateFromSeconds(v.toDouble());
     case AttributeType::Integer64:
         if (v.typeId() == QMetaType::Double)
             return canonical(type, v);
@@ -107,6 +121,36 @@ QVariant fromColumn(AttributeType type, const QVariant& v)
     default: return canonical(type, v);
     }
 }
+
+// Column values of a fetch turned into memory values. Rows of one column
+// often repeat a date (every row since a restart keeps its boot date): the
+// last one is handed on, an implicitly shared copy.
+class ColumnReader {
+public:
+    explicit ColumnReader(const EntityDescription& entity) : entity_(entity), last_(entity.attributes.size()) {}
+
+    QVariant read(size_t attribute, const QVariant& column)
+    {
+        const AttributeType type = entity_.attributes[attribute].type;
+        if (type != AttributeType::Date || column.isNull())
+            return fromColumn(type, column);
+        LastDate& last = last_[attribute];
+        const double seconds = column.toDouble();
+        if (!last.value.isValid() || last.seconds != seconds) {
+            last.seconds = seconds;
+            last.value = dateFromSeconds(seconds);
+        }
+        return last.value;
+    }
+
+private:
+    struct LastDate {
+        double seconds = 0;
+        QVariant value;
+    };
+    const EntityDescription& entity_;
+    QVarLengthArray<LastDate, 16> last_;
+};
 
 // Ordering of two in-memory values of one attribute; unset sorts first.
 int compareValues(AttributeType type, const QVariant& a, const QVariant& b)
@@ -168,10 +212,13 @@ struct ManagedObject::Impl {
     std::weak_ptr<int> contextAlive;
     const EntityDescription* entity = nullptr;
     int entityIndex = -1;
-    std::vector<QVariant> values;
-    std::vector<bool> changed;
+    // Indexed by attribute number; inline for entities of usual width, so that
+    // a fetched row costs no allocation of its own for its values.
+    QVarLengthArray<QVariant, 12> values;
+    std::vector<bool> changed; // empty until a value is set
     qint64 pk = 0;        // 0 until its insert is committed
     quint64 sequence = 0; // order of insertion among pending inserts
+    quint64 fetchMark = 0; // the last fetch that returned it
     bool inserted = false;
     bool deleted = false;
 
@@ -182,6 +229,25 @@ struct ManagedObject::Impl {
                 return int(i);
         return -1;
     }
+
+    bool isChanged(size_t i) const { return i < changed.size() && changed[i]; }
+};
+
+// Rows of one entity already handed out, so that a fetch returns the same
+// object: a flat hash by primary key. Entries of objects nobody holds any more
+// are swept once the table has doubled since the last sweep.
+struct Registry {
+    QHash<qint64, std::weak_ptr<ManagedObject>> rows;
+    qsizetype sweepAt = 64;
+
+    void sweepIfGrown()
+    {
+        if (rows.size() < sweepAt)
+            return;
+        for (auto it = rows.begin(); it != rows.end();)
+            it = it->expired() ? rows.erase(it) : std::next(it);
+        sweepAt = std::max<qsizetype>(64, rows.size() * 2);
+    }
 };
 
 struct ManagedObjectContext::Impl {
@@ -191,12 +257,57 @@ struct ManagedObjectContext::Impl {
     ManagedObjectModel model;
     std::shared_ptr<int> alive = std::make_shared<int>(0);
     quint64 nextSequence = 1;
+    quint64 fetchCount = 0;
 
     std::vector<ManagedObjectPtr> inserted; // in insertion order
     std::map<const ManagedObject*, ManagedObjectPtr> updated;
     std::map<const ManagedObject*, ManagedObjectPtr> deleted;
-    // Rows already handed out, so that a fetch returns the same object.
-    std::vector<std::map<qint64, std::weak_ptr<ManagedObject>>> registered;
+    std::vector<Registry> registered; // by entity index
+    std::vector<size_t> lastFetchSize; // by entity index; reserves the next result
+    // Prepared statements kept across calls, by their text; a fetch or an
+    // insert of a shape seen before skips SQLite's parse and plan.
+    QHash<QString, QSqlQuery> statements;
+
+    // The statement texts of an entity that do not depend on a request.
+    struct EntitySql {
+        QString select; // every column, the primary key first
+        QString insert;
+    };
+    std::vector<EntitySql> entitySql; // by entity index, made on first use
+
+    const EntitySql& sqlOf(int index)
+    {
+        EntitySql& sql = entitySql[size_t(index)];
+        if (sql.select.isEmpty()) {
+            const EntityDescription& entity = model.entities[size_t(index)];
+            QStringList columns{quoted(kPrimaryKey)}, names, marks;
+            for (const AttributeDescription& a : entity.attributes) {
+                columns << quoted(a.name);
+                names << quoted(a.name);
+                marks << QStringLiteral("?");
+            }
+            sql.select = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), quoted(entity.name));
+            sql.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(quoted(entity.name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+        return sql;
+    }
+
+    QSqlQuery* statement(const QString& sql, QString* error)
+    {
+        auto it = statements.find(sql);
+        if (it != statements.end())
+            return &*it;
+        if (statements.size() >= 64) // shapes come from code, not data; a bound against surprises
+            statements.clear();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            setError(error, q.lastError().text());
+            return nullptr;
+        }
+        return &*statements.insert(sql, std::move(q));
+    }
 
     int entityIndex(const QString& name) const
     {
@@ -265,8 +376,7 @@ struct ManagedObjectContext::Impl {
         object->d->contextAlive = alive;
         object->d->entityIndex = index;
         object->d->entity = &model.entities[size_t(index)];
-        object->d->values.resize(object->d->entity->attributes.size());
-        object->d->changed.assign(object->d->entity->attributes.size(), false);
+        object->d->values.resize(qsizetype(object->d->entity->attributes.size()));
         return object;
     }
 
@@ -290,8 +400,8 @@ struct ManagedObjectContext::Impl {
                 continue;
             QStringList sets;
             QVariantList binds;
-            for (size_t i = 0; i < o.values.size(); ++i) {
-                if (!o.changed[i])
+            for (size_t i = 0; i < size_t(o.values.size()); ++i) {
+                if (!o.isChanged(i))
                     continue;
                 sets << quoted(o.entity->attributes[i].name) + QStringLiteral(" = ?");
                 binds << toColumn(o.entity->attributes[i].type, o.values[i]);
@@ -306,26 +416,14 @@ struct ManagedObjectContext::Impl {
             if (!exec(q, error))
                 return false;
         }
-        // One prepared insert per entity serves all its new rows.
-        std::map<int, QSqlQuery> inserts;
+        // One prepared insert per entity serves all its new rows, and later saves.
         for (const ManagedObjectPtr& object : inserted) {
             const ManagedObject::Impl& o = *object->d;
-            auto [it, made] = inserts.try_emplace(o.entityIndex, db);
-            QSqlQuery& insert = it->second;
-            if (made) {
-                QStringList names, marks;
-                for (const AttributeDescription& a : o.entity->attributes) {
-                    names << quoted(a.name);
-                    marks << QStringLiteral("?");
-                }
-                if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(quoted(o.entity->name), names.join(QStringLiteral(", ")),
-                                             marks.join(QStringLiteral(", "))))) {
-                    setError(error, sqlError(insert));
-                    return false;
-                }
-            }
-            for (size_t i = 0; i < o.values.size(); ++i)
+            QSqlQuery* prepared = statement(sqlOf(o.entityIndex).insert, error);
+            if (!prepared)
+                return false;
+            QSqlQuery& insert = *prepared;
+            for (size_t i = 0; i < size_t(o.values.size()); ++i)
                 insert.bindValue(int(i), toColumn(o.entity->attributes[i].type, o.values[i]));
             if (!exec(insert, error))
                 return false;
@@ -347,7 +445,7 @@ QVariant ManagedObject::valueForKey(const QString& key) const
     if (!d)
         return {};
     const int i = d->attributeIndex(key);
-    return i < 0 ? QVariant() : d->values[size_t(i)];
+    return i < 0 ? QVariant() : d->values[i];
 }
 
 void ManagedObject::setValue(const QVariant& value, const QString& key)
@@ -357,15 +455,17 @@ void ManagedObject::setValue(const QVariant& value, const QString& key)
     const int i = d->attributeIndex(key);
     if (i < 0)
         return; // not an attribute of this entity
-    d->values[size_t(i)] = canonical(d->entity->attributes[size_t(i)].type, value);
+    d->values[i] = canonical(d->entity->attributes[size_t(i)].type, value);
+    if (d->changed.empty())
+        d->changed.assign(d->entity->attributes.size(), false);
     d->changed[size_t(i)] = true;
     if (d->inserted || d->deleted || d->contextAlive.expired())
         return;
     // Find our owning pointer through the registry to keep the change pending.
-    auto& rows = d->context->d->registered[size_t(d->entityIndex)];
-    const auto it = rows.find(d->pk);
-    if (it != rows.end())
-        if (ManagedObjectPtr self = it->second.lock())
+    const auto& rows = d->context->d->registered[size_t(d->entityIndex)].rows;
+    const auto it = rows.constFind(d->pk);
+    if (it != rows.cend())
+        if (ManagedObjectPtr self = it->lock())
             d->context->d->markChanged(self);
 }
 
@@ -380,6 +480,7 @@ ManagedObjectContext::ManagedObjectContext() : d(std::make_unique<Impl>()) {}
 
 ManagedObjectContext::~ManagedObjectContext()
 {
+    d->statements.clear(); // before the connection they were prepared on goes
     if (d->db.isValid())
         d->db.close();
     d->db = QSqlDatabase();
@@ -395,6 +496,8 @@ std::shared_ptr<ManagedObjectContext> ManagedObjectContext::open(const QString& 
     d.path = path;
     d.model = model;
     d.registered.resize(model.entities.size());
+    d.lastFetchSize.resize(model.entities.size());
+    d.entitySql.resize(model.entities.size());
     d.connectionName = QStringLiteral("quovan-store-%1").arg(++g_connectionCounter);
 
     const QFileInfo info(path);
@@ -506,10 +609,7 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
     for (const auto& [raw, o] : d->deleted)
         pendingHere |= o->d->entityIndex == index;
 
-    QStringList columns{quoted(kPrimaryKey)};
-    for (const AttributeDescription& a : entity.attributes)
-        columns << quoted(a.name);
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), quoted(entity.name));
+    QString sql = d->sqlOf(index).select;
     QVariant bound;
     const bool sqlFilter =
         predicateIndex >= 0 && sqlOrdersLikeMemory(entity.attributes[size_t(predicateIndex)].type) &&
@@ -528,46 +628,56 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
     else
         sql += QStringLiteral(" ORDER BY %1").arg(quoted(kPrimaryKey));
     const bool complete = predicateIndex < 0 || sqlFilter;
-    if (request.fetchLimit > 0 && !pendingHere && sqlSort && complete)
-        sql += QStringLiteral(" LIMIT %1").arg(request.fetchLimit);
+    const bool sqlLimit = request.fetchLimit > 0 && !pendingHere && sqlSort && complete;
+    if (sqlLimit)
+        sql += QStringLiteral(" LIMIT ?");
 
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
+    QSqlQuery* prepared = d->statement(sql, error);
+    if (!prepared)
+        return std::nullopt;
+    QSqlQuery& q = *prepared;
+    int bind = 0;
     if (sqlFilter)
-        q.addBindValue(bound);
+        q.bindValue(bind++, bound);
+    if (sqlLimit)
+        q.bindValue(bind++, qlonglong(request.fetchLimit));
     if (!q.exec()) {
         setError(error, q.lastError().text());
+        q.finish();
         return std::nullopt;
     }
 
     std::vector<ManagedObjectPtr> result;
-    auto& registry = d->registered[size_t(index)];
+    // The last fetch of every row of the entity tells how many the next will find.
+    const bool everyRow = !request.predicate && request.fetchLimit <= 0;
+    if (everyRow)
+        result.reserve(d->lastFetchSize[size_t(index)]);
+    Registry& registry = d->registered[size_t(index)];
+    const quint64 mark = ++d->fetchCount;
+    const size_t attributes = entity.attributes.size();
+    ColumnReader reader(entity);
     while (q.next()) {
         const qint64 pk = q.value(0).toLongLong();
-        ManagedObjectPtr object;
-        const auto it = registry.find(pk);
-        if (it != registry.end())
-            object = it->second.lock();
+        std::weak_ptr<ManagedObject>& slot = registry.rows[pk];
+        ManagedObjectPtr object = slot.lock();
         if (!object) {
             object = d->makeObject(this, index);
-            object->d->pk = pk;
-            for (size_t i = 0; i < entity.attributes.size(); ++i)
-                object->d->values[i] = fromColumn(entity.attributes[i].type, q.value(int(i) + 1));
-            registry[pk] = object;
+            ManagedObject::Impl& o = *object->d;
+            o.pk = pk;
+            for (size_t i = 0; i < attributes; ++i)
+                o.values[qsizetype(i)] = reader.read(i, q.value(int(i) + 1));
+            slot = object;
         }
-        if (!object->d->deleted)
+        if (!object->d->deleted) {
+            object->d->fetchMark = mark;
             result.push_back(std::move(object));
+        }
     }
     q.finish();
-    for (auto it = registry.begin(); it != registry.end();)
-        it = it->second.expired() ? registry.erase(it) : std::next(it);
+    registry.sweepIfGrown();
     // Changed rows the stored state kept out of the query, and new rows.
-    std::set<qint64> seen;
-    for (const auto& o : result)
-        seen.insert(o->d->pk);
     for (const auto& [raw, o] : d->updated)
-        if (o->d->entityIndex == index && !seen.count(o->d->pk))
+        if (o->d->entityIndex == index && o->d->fetchMark != mark)
             result.push_back(o);
     for (const auto& o : d->inserted)
         if (o->d->entityIndex == index)
@@ -601,6 +711,8 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
         }
         return insertionOrder(a, b);
     });
+    if (everyRow)
+        d->lastFetchSize[size_t(index)] = result.size();
     if (request.fetchLimit > 0 && result.size() > size_t(request.fetchLimit))
         result.resize(size_t(request.fetchLimit));
     return result;
@@ -637,13 +749,15 @@ bool ManagedObjectContext::save(QString* error)
         object->d->inserted = false;
     }
     for (const ManagedObjectPtr& object : d->inserted) {
-        std::fill(object->d->changed.begin(), object->d->changed.end(), false);
-        d->registered[size_t(object->d->entityIndex)][object->d->pk] = object;
+        object->d->changed.clear();
+        Registry& registry = d->registered[size_t(object->d->entityIndex)];
+        registry.rows.insert(object->d->pk, object);
+        registry.sweepIfGrown();
     }
     for (const auto& [raw, object] : d->updated)
-        std::fill(object->d->changed.begin(), object->d->changed.end(), false);
+        object->d->changed.clear();
     for (const auto& [raw, object] : d->deleted)
-        d->registered[size_t(object->d->entityIndex)].erase(object->d->pk);
+        d->registered[size_t(object->d->entityIndex)].rows.remove(object->d->pk);
     d->inserted.clear();
     d->updated.clear();
     d->deleted.clear();
