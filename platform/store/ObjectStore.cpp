@@ -250,6 +250,21 @@ struct Registry {
     }
 };
 
+namespace {
+
+// A row's place in a sort: its key (unset sorts first) and, for ties, stored
+// rows by primary key and then new ones in the order they were made.
+template <class Key>
+struct SortEntry {
+    bool set;
+    Key key;
+    bool isNew;
+    qint64 order;
+    size_t row;
+};
+
+} // namespace
+
 struct ManagedObjectContext::Impl {
     QString path;
     QString connectionName;
@@ -378,6 +393,58 @@ struct ManagedObjectContext::Impl {
         object->d->entity = &model.entities[size_t(index)];
         object->d->values.resize(qsizetype(object->d->entity->attributes.size()));
         return object;
+    }
+
+    template <class Key, class KeyOf>
+    static void sortRowsBy(std::vector<ManagedObjectPtr>& rows, int attribute, bool ascending, KeyOf keyOf)
+    {
+        std::vector<SortEntry<Key>> entries;
+        entries.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const ManagedObject::Impl& o = *rows[i]->d;
+            const bool isNew = o.pk == 0;
+            const qint64 order = isNew ? qint64(o.sequence) : o.pk;
+            if (attribute >= 0 && o.values[attribute].isValid())
+                entries.push_back({true, keyOf(o.values[attribute]), isNew, order, i});
+            else
+                entries.push_back({false, Key(), isNew, order, i});
+        }
+        const auto before = [ascending](const SortEntry<Key>& a, const SortEntry<Key>& b) {
+            const int c = a.set != b.set ? int(a.set) - int(b.set)
+                                         : (!a.set ? 0 : (a.key < b.key ? -1 : (b.key < a.key ? 1 : 0)));
+            if (c != 0)
+                return ascending ? c < 0 : c > 0;
+            if (a.isNew != b.isNew)
+                return b.isNew;
+            return a.order < b.order;
+        };
+        if (std::is_sorted(entries.begin(), entries.end(), before))
+            return;
+        std::sort(entries.begin(), entries.end(), before);
+        std::vector<ManagedObjectPtr> sorted;
+        sorted.reserve(rows.size());
+        for (const SortEntry<Key>& e : entries)
+            sorted.push_back(std::move(rows[e.row]));
+        rows = std::move(sorted);
+    }
+
+    // Orders rows by one attribute (none: insertion order alone), as
+    // compareValues would, with each row's key read once.
+    static void sortRows(std::vector<ManagedObjectPtr>& rows, const AttributeDescription* key, int attribute, bool ascending)
+    {
+        switch (key ? key->type : AttributeType::Boolean) {
+        case AttributeType::Date:
+            return sortRowsBy<qint64>(rows, attribute, ascending,
+                                      [](const QVariant& v) { return v.toDateTime().toMSecsSinceEpoch(); });
+        case AttributeType::Integer64:
+            return sortRowsBy<quint64>(rows, attribute, ascending, [](const QVariant& v) { return v.toULongLong(); });
+        case AttributeType::Double:
+            return sortRowsBy<double>(rows, attribute, ascending, [](const QVariant& v) { return v.toDouble(); });
+        case AttributeType::Boolean:
+            return sortRowsBy<int>(rows, attribute, ascending, [](const QVariant& v) { return int(v.toBool()); });
+        case AttributeType::String:
+            return sortRowsBy<QString>(rows, attribute, ascending, [](const QVariant& v) { return v.toString(); });
+        }
     }
 
     void markChanged(const ManagedObjectPtr& object) { updated.emplace(object.get(), object); }
@@ -620,15 +687,22 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
         const AttributeType type = entity.attributes[size_t(predicateIndex)].type;
         bound = toColumn(type, canonical(type, request.predicate->value));
     }
-    const bool sqlSort = sortIndex < 0 || sqlOrdersLikeMemory(entity.attributes[size_t(sortIndex)].type);
-    if (sortIndex >= 0 && sqlSort)
+    // SQLite sorts by a key only where it may cut the rows short; a whole
+    // result comes in key order, usually already the order asked for (rows
+    // are written as time goes on), which is checked and mended in memory at
+    // less cost than SQLite's sort of every row.
+    const bool orderable = sortIndex < 0 || sqlOrdersLikeMemory(entity.attributes[size_t(sortIndex)].type);
+    const bool complete = predicateIndex < 0 || sqlFilter;
+    const bool sqlLimit = request.fetchLimit > 0 && !pendingHere && orderable && complete;
+    const bool sqlSort = sortIndex < 0 ? !pendingHere : sqlLimit;
+    if (sortIndex >= 0 && sqlLimit)
         sql += QStringLiteral(" ORDER BY %1 %2, %3")
                    .arg(quoted(request.sortKey), request.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"),
                         quoted(kPrimaryKey));
+    else if (sortIndex >= 0 && !request.ascending)
+        sql += QStringLiteral(" ORDER BY %1 DESC").arg(quoted(kPrimaryKey));
     else
         sql += QStringLiteral(" ORDER BY %1").arg(quoted(kPrimaryKey));
-    const bool complete = predicateIndex < 0 || sqlFilter;
-    const bool sqlLimit = request.fetchLimit > 0 && !pendingHere && sqlSort && complete;
     if (sqlLimit)
         sql += QStringLiteral(" LIMIT ?");
 
@@ -692,25 +766,9 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
                                     }),
                      result.end());
     }
-    // Stored rows in key order, then new ones in the order they were made;
-    // a sort key comes first, this order breaks its ties.
-    auto insertionOrder = [](const ManagedObjectPtr& a, const ManagedObjectPtr& b) {
-        const bool aNew = a->d->pk == 0, bNew = b->d->pk == 0;
-        if (aNew != bNew)
-            return bNew;
-        return aNew ? a->d->sequence < b->d->sequence : a->d->pk < b->d->pk;
-    };
-    const AttributeType sortType = sortIndex >= 0 ? entity.attributes[size_t(sortIndex)].type : AttributeType::Double;
-    if (!pendingHere && sqlSort) {
-        // SQLite already gave this order.
-    } else std::sort(result.begin(), result.end(), [&](const ManagedObjectPtr& a, const ManagedObjectPtr& b) {
-        if (sortIndex >= 0) {
-            const int c = compareValues(sortType, a->d->values[size_t(sortIndex)], b->d->values[size_t(sortIndex)]);
-            if (c != 0)
-                return request.ascending ? c < 0 : c > 0;
-        }
-        return insertionOrder(a, b);
-    });
+    if (!sqlSort)
+        Impl::sortRows(result, sortIndex < 0 ? nullptr : &entity.attributes[size_t(sortIndex)], sortIndex,
+                 request.ascending);
     if (everyRow)
         d->lastFetchSize[size_t(index)] = result.size();
     if (request.fetchLimit > 0 && result.size() > size_t(request.fetchLimit))

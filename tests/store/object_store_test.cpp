@@ -199,6 +199,103 @@ TEST_F(ObjectStoreTest, PredicatesOnUnsignedCountsCompareAsUnsigned)
               QStringList({"max", "2^63", "small"}));
 }
 
+// Stored rows written out of key order, with ties and unset keys, read back
+// by a context with nothing pending.
+TEST_F(ObjectStoreTest, StoredRowsComeInTheRequestedOrderWhateverOrderTheyWereWrittenIn)
+{
+    {
+        auto c = open();
+        struct Row {
+            const char* name;
+            int minute; // < 0: unset
+            double ratio;
+            quint64 count;
+        } rows[] = {
+            {"a", 5, 0.5, quint64(1) << 63}, {"b", 1, -1, 5},    {"c", -1, qQNaN(), std::numeric_limits<quint64>::max()},
+            {"d", 5, 0.5, 5},                {"e", 3, 2.0, 0},
+        };
+        for (const Row& r : rows) {
+            auto row = c->insertNewObject("History");
+            row->setValue(QString(r.name), "name");
+            if (r.minute >= 0)
+                row->setValue(at(r.minute), "timeStamp");
+            if (!qIsNaN(r.ratio))
+                row->setValue(r.ratio, "ratio");
+            row->setValue(QVariant::fromValue(r.count), "CellIn");
+        }
+        ASSERT_TRUE(c->save());
+    }
+    auto c = open();
+    struct Case {
+        const char* key;
+        bool ascending;
+        int limit;
+        QStringList expected;
+    } cases[] = {
+        {"timeStamp", true, 0, {"c", "b", "e", "a", "d"}},
+        {"timeStamp", false, 0, {"a", "d", "e", "b", "c"}},
+        {"timeStamp", true, 2, {"c", "b"}},
+        {"timeStamp", false, 2, {"a", "d"}},
+        {"ratio", true, 0, {"c", "b", "a", "d", "e"}},
+        {"ratio", false, 0, {"e", "a", "d", "b", "c"}},
+        {"CellIn", true, 0, {"e", "b", "d", "a", "c"}},
+        {"CellIn", false, 3, {"c", "a", "b"}},
+        {"name", false, 0, {"e", "d", "c", "b", "a"}},
+        {"", true, 3, {"a", "b", "c"}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(names(fetch(*c, {"History", std::nullopt, k.key, k.ascending, k.limit})), k.expected)
+            << k.key << (k.ascending ? " ascending" : " descending") << " limit " << k.limit;
+}
+
+TEST_F(ObjectStoreTest, RowsStillHeldStayTheSameObjectsWhileDroppedOnesAreLetGo)
+{
+    auto c = open();
+    for (int i = 0; i < 200; ++i)
+        addRow(*c, "row", i % 60, quint64(i));
+    ASSERT_TRUE(c->save());
+
+    std::vector<ManagedObjectPtr> held;
+    std::weak_ptr<ManagedObject> dropped;
+    {
+        const auto rows = fetch(*c, {"History"});
+        ASSERT_EQ(rows.size(), 200u);
+        for (size_t i = 0; i < rows.size(); i += 2)
+            held.push_back(rows[i]);
+        dropped = rows[1];
+    }
+    EXPECT_TRUE(dropped.expired()); // the store keeps no row alive by itself
+    for (int round = 0; round < 3; ++round) {
+        const auto rows = fetch(*c, {"History", std::nullopt, "CellIn", true, 0});
+        ASSERT_EQ(rows.size(), 200u);
+        for (size_t i = 0; i < held.size(); ++i)
+            ASSERT_EQ(rows[2 * i].get(), held[i].get()) << "round " << round << " row " << 2 * i;
+        EXPECT_EQ(rows[1]->valueForKey("CellIn").toULongLong(), 1u);
+    }
+    // A held row's change is still tracked after the registry was swept.
+    held[10]->setValue(QString("changed"), "name");
+    EXPECT_TRUE(c->hasChanges());
+    ASSERT_TRUE(c->save());
+    EXPECT_EQ(names(fetch(*open(), {"History", FetchPredicate{"CellIn", Op::Equal, QVariant::fromValue(quint64(20))}})),
+              QStringList({"changed"}));
+}
+
+TEST_F(ObjectStoreTest, AContextKeepsWorkingAfterAnotherAddsAColumn)
+{
+    auto c = open(false);
+    addRow(*c, "first", 1);
+    ASSERT_TRUE(c->save());
+    ASSERT_EQ(fetch(*c, {"History"}).size(), 1u);
+
+    auto wider = open(true); // adds the "note" column under c's kept statements
+    ASSERT_TRUE(wider);
+    addRow(*c, "second", 2);
+    QString error;
+    ASSERT_TRUE(c->save(&error)) << error.toStdString();
+    EXPECT_EQ(names(fetch(*c, {"History", std::nullopt, "timeStamp", true, 0})), QStringList({"first", "second"}));
+    EXPECT_EQ(names(fetch(*wider, {"History"})), QStringList({"first", "second"}));
+}
+
 TEST_F(ObjectStoreTest, FetchedRowsAreOneObjectWhoseChangesAndDeletesAreSaved)
 {
     {
