@@ -122,34 +122,24 @@ QVariant fromColumn(AttributeType type, const QVariant& v)
     }
 }
 
-// Column values of a fetch turned into memory values. Rows of one column
-// often repeat a date (every row since a restart keeps its boot date): the
-// last one is handed on, an implicitly shared copy.
-class ColumnReader {
-public:
-    explicit ColumnReader(const EntityDescription& entity) : entity_(entity), last_(entity.attributes.size()) {}
-
-    QVariant read(size_t attribute, const QVariant& column)
-    {
-        const AttributeType type = entity_.attributes[attribute].type;
-        if (type != AttributeType::Date || column.isNull())
-            return fromColumn(type, column);
-        LastDate& last = last_[attribute];
-        const double seconds = column.toDouble();
-        if (!last.value.isValid() || last.seconds != seconds) {
-            last.seconds = seconds;
-            last.value = dateFromSeconds(seconds);
-        }
-        return last.value;
+// The type a value of the attribute has in memory.
+int memoryTypeId(AttributeType type)
+{
+    switch (type) {
+    case AttributeType::Date: return QMetaType::QDateTime;
+    case AttributeType::Integer64: return QMetaType::ULongLong;
+    case AttributeType::Double: return QMetaType::Double;
+    case AttributeType::Boolean: return QMetaType::Bool;
+    case AttributeType::String: return QMetaType::QString;
     }
+    return QMetaType::UnknownType;
+}
 
-private:
-    struct LastDate {
-        double seconds = 0;
-        QVariant value;
-    };
-    const EntityDescription& entity_;
-    QVarLengthArray<LastDate, 16> last_;
+// The last date made from a column: rows in a row often repeat one (every
+// row since a restart keeps its boot date) and share it, implicitly.
+struct LastDate {
+    double seconds = 0;
+    QVariant value;
 };
 
 // Ordering of two in-memory values of one attribute; unset sorts first.
@@ -231,6 +221,11 @@ struct ManagedObject::Impl {
     }
 
     bool isChanged(size_t i) const { return i < changed.size() && changed[i]; }
+
+    // A fetched row keeps its column values as SQLite gave them; each takes
+    // its memory form the first time it is asked for. Rows, like their
+    // context, belong to one thread.
+    QVariant& value(size_t i);
 };
 
 // Rows of one entity already handed out, so that a fetch returns the same
@@ -278,6 +273,7 @@ struct ManagedObjectContext::Impl {
     std::map<const ManagedObject*, ManagedObjectPtr> updated;
     std::map<const ManagedObject*, ManagedObjectPtr> deleted;
     std::vector<Registry> registered; // by entity index
+    std::vector<QVarLengthArray<LastDate, 12>> lastDates; // by entity, then attribute index
     std::vector<size_t> lastFetchSize; // by entity index; reserves the next result
     // Prepared statements kept across calls, by their text; a fetch or an
     // insert of a shape seen before skips SQLite's parse and plan.
@@ -306,6 +302,16 @@ struct ManagedObjectContext::Impl {
                              .arg(quoted(entity.name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
         return sql;
+    }
+
+    QVariant dateFromColumn(int entity, size_t attribute, double seconds)
+    {
+        LastDate& last = lastDates[size_t(entity)][qsizetype(attribute)];
+        if (!last.value.isValid() || last.seconds != seconds) {
+            last.seconds = seconds;
+            last.value = dateFromSeconds(seconds);
+        }
+        return last.value;
     }
 
     QSqlQuery* statement(const QString& sql, QString* error)
@@ -401,11 +407,11 @@ struct ManagedObjectContext::Impl {
         std::vector<SortEntry<Key>> entries;
         entries.reserve(rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
-            const ManagedObject::Impl& o = *rows[i]->d;
+            ManagedObject::Impl& o = *rows[i]->d;
             const bool isNew = o.pk == 0;
             const qint64 order = isNew ? qint64(o.sequence) : o.pk;
-            if (attribute >= 0 && o.values[attribute].isValid())
-                entries.push_back({true, keyOf(o.values[attribute]), isNew, order, i});
+            if (attribute >= 0 && o.value(size_t(attribute)).isValid())
+                entries.push_back({true, keyOf(o.value(size_t(attribute))), isNew, order, i});
             else
                 entries.push_back({false, Key(), isNew, order, i});
         }
@@ -500,6 +506,21 @@ struct ManagedObjectContext::Impl {
     }
 };
 
+QVariant& ManagedObject::Impl::value(size_t i)
+{
+    QVariant& v = values[qsizetype(i)];
+    if (!v.isValid())
+        return v;
+    const AttributeType type = entity->attributes[i].type;
+    if (v.typeId() == memoryTypeId(type) && !v.isNull())
+        return v;
+    if (type == AttributeType::Date && !v.isNull() && !contextAlive.expired())
+        v = context->d->dateFromColumn(entityIndex, i, v.toDouble());
+    else
+        v = fromColumn(type, v);
+    return v;
+}
+
 // ---- ManagedObject ---------------------------------------------------------
 
 QString ManagedObject::entityName() const
@@ -512,7 +533,7 @@ QVariant ManagedObject::valueForKey(const QString& key) const
     if (!d)
         return {};
     const int i = d->attributeIndex(key);
-    return i < 0 ? QVariant() : d->values[i];
+    return i < 0 ? QVariant() : d->value(size_t(i));
 }
 
 void ManagedObject::setValue(const QVariant& value, const QString& key)
@@ -565,6 +586,8 @@ std::shared_ptr<ManagedObjectContext> ManagedObjectContext::open(const QString& 
     d.registered.resize(model.entities.size());
     d.lastFetchSize.resize(model.entities.size());
     d.entitySql.resize(model.entities.size());
+    for (const EntityDescription& entity : model.entities)
+        d.lastDates.emplace_back(qsizetype(entity.attributes.size()));
     d.connectionName = QStringLiteral("quovan-store-%1").arg(++g_connectionCounter);
 
     const QFileInfo info(path);
@@ -729,7 +752,6 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
     Registry& registry = d->registered[size_t(index)];
     const quint64 mark = ++d->fetchCount;
     const size_t attributes = entity.attributes.size();
-    ColumnReader reader(entity);
     while (q.next()) {
         const qint64 pk = q.value(0).toLongLong();
         std::weak_ptr<ManagedObject>& slot = registry.rows[pk];
@@ -739,7 +761,7 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
             ManagedObject::Impl& o = *object->d;
             o.pk = pk;
             for (size_t i = 0; i < attributes; ++i)
-                o.values[qsizetype(i)] = reader.read(i, q.value(int(i) + 1));
+                o.values[qsizetype(i)] = q.value(int(i) + 1);
             slot = object;
         }
         if (!object->d->deleted) {
@@ -761,7 +783,7 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
         const AttributeType type = entity.attributes[size_t(predicateIndex)].type;
         result.erase(std::remove_if(result.begin(), result.end(),
                                     [&](const ManagedObjectPtr& o) {
-                                        return !matches(type, o->d->values[size_t(predicateIndex)],
+                                        return !matches(type, o->d->value(size_t(predicateIndex)),
                                                         *request.predicate);
                                     }),
                      result.end());
