@@ -117,7 +117,7 @@ QVariant fromColumn(AttributeType type, const QVariant& v)
     case AttributeType::Integer64:
         if (v.typeId() == QMetaType::Double)
             return canonical(type, v);
-        return QVariant::fromValue<quint64>(quint64(v.toLongLong()));
+        return QVariant(qulonglong(v.toLongLong()));
     default: return canonical(type, v);
     }
 }
@@ -197,9 +197,20 @@ std::atomic<int> g_connectionCounter{0};
 
 } // namespace
 
-struct ManagedObject::Impl {
+namespace {
+
+// What the rows of a context hold on to: the model their entity descriptions
+// live in, which outlives the context while any row is kept, and the context
+// itself, null once it is gone.
+struct Anchor {
+    ManagedObjectModel model;
     ManagedObjectContext* context = nullptr;
-    std::weak_ptr<int> contextAlive;
+};
+
+} // namespace
+
+struct ManagedObject::Impl {
+    std::shared_ptr<Anchor> anchor;
     const EntityDescription* entity = nullptr;
     int entityIndex = -1;
     // Indexed by attribute number; inline for entities of usual width, so that
@@ -264,8 +275,8 @@ struct ManagedObjectContext::Impl {
     QString path;
     QString connectionName;
     QSqlDatabase db;
-    ManagedObjectModel model;
-    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    std::shared_ptr<Anchor> anchor = std::make_shared<Anchor>();
+    ManagedObjectModel& model = anchor->model;
     quint64 nextSequence = 1;
     quint64 fetchCount = 0;
 
@@ -389,15 +400,24 @@ struct ManagedObjectContext::Impl {
         return true;
     }
 
-    ManagedObjectPtr makeObject(ManagedObjectContext* owner, int index)
+    // A new object of the entity, unset; or, given a query on a stored row
+    // (its primary key first), that row's column values as they are.
+    ManagedObjectPtr makeObject(int index, const QSqlQuery* row = nullptr)
     {
         auto object = std::make_shared<ManagedObject>();
         object->d = std::make_shared<ManagedObject::Impl>();
-        object->d->context = owner;
-        object->d->contextAlive = alive;
-        object->d->entityIndex = index;
-        object->d->entity = &model.entities[size_t(index)];
-        object->d->values.resize(qsizetype(object->d->entity->attributes.size()));
+        ManagedObject::Impl& o = *object->d;
+        o.anchor = anchor;
+        o.entityIndex = index;
+        o.entity = &model.entities[size_t(index)];
+        const int count = int(o.entity->attributes.size());
+        if (!row) {
+            o.values.resize(count);
+            return object;
+        }
+        o.values.reserve(count);
+        for (int i = 1; i <= count; ++i)
+            o.values.append(row->value(i));
         return object;
     }
 
@@ -410,10 +430,8 @@ struct ManagedObjectContext::Impl {
             ManagedObject::Impl& o = *rows[i]->d;
             const bool isNew = o.pk == 0;
             const qint64 order = isNew ? qint64(o.sequence) : o.pk;
-            if (attribute >= 0 && o.value(size_t(attribute)).isValid())
-                entries.push_back({true, keyOf(o.value(size_t(attribute))), isNew, order, i});
-            else
-                entries.push_back({false, Key(), isNew, order, i});
+            const std::optional<Key> key = attribute >= 0 ? keyOf(o, size_t(attribute)) : std::nullopt;
+            entries.push_back({bool(key), key.value_or(Key()), isNew, order, i});
         }
         const auto before = [ascending](const SortEntry<Key>& a, const SortEntry<Key>& b) {
             const int c = a.set != b.set ? int(a.set) - int(b.set)
@@ -436,20 +454,46 @@ struct ManagedObjectContext::Impl {
 
     // Orders rows by one attribute (none: insertion order alone), as
     // compareValues would, with each row's key read once.
-    static void sortRows(std::vector<ManagedObjectPtr>& rows, const AttributeDescription* key, int attribute, bool ascending)
+    static void sortRows(std::vector<ManagedObjectPtr>& rows, AttributeType type, int attribute, bool ascending)
     {
-        switch (key ? key->type : AttributeType::Boolean) {
+        // nullopt: unset. Read from memory values, or straight from a column
+        // not yet turned into one where that gives the same key.
+        using O = ManagedObject::Impl;
+        switch (type) {
         case AttributeType::Date:
-            return sortRowsBy<qint64>(rows, attribute, ascending,
-                                      [](const QVariant& v) { return v.toDateTime().toMSecsSinceEpoch(); });
+            return sortRowsBy<qint64>(rows, attribute, ascending, [](O& o, size_t i) -> std::optional<qint64> {
+                const QVariant& column = o.values[qsizetype(i)];
+                if (column.typeId() == QMetaType::Double && !column.isNull()) {
+                    const double seconds = column.toDouble();
+                    if (std::fabs(seconds) < 1e15) // far inside the dates' range, and not NaN
+                        return qint64(std::llround(seconds * 1000.0));
+                }
+                const QVariant& v = o.value(i);
+                return v.isValid() ? std::optional(v.toDateTime().toMSecsSinceEpoch()) : std::nullopt;
+            });
         case AttributeType::Integer64:
-            return sortRowsBy<quint64>(rows, attribute, ascending, [](const QVariant& v) { return v.toULongLong(); });
+            return sortRowsBy<quint64>(rows, attribute, ascending, [](O& o, size_t i) -> std::optional<quint64> {
+                const QVariant& column = o.values[qsizetype(i)];
+                if (column.typeId() == QMetaType::LongLong && !column.isNull())
+                    return quint64(column.toLongLong());
+                const QVariant& v = o.value(i);
+                return v.isValid() ? std::optional(v.toULongLong()) : std::nullopt;
+            });
         case AttributeType::Double:
-            return sortRowsBy<double>(rows, attribute, ascending, [](const QVariant& v) { return v.toDouble(); });
+            return sortRowsBy<double>(rows, attribute, ascending, [](O& o, size_t i) -> std::optional<double> {
+                const QVariant& v = o.value(i);
+                return v.isValid() ? std::optional(v.toDouble()) : std::nullopt;
+            });
         case AttributeType::Boolean:
-            return sortRowsBy<int>(rows, attribute, ascending, [](const QVariant& v) { return int(v.toBool()); });
+            return sortRowsBy<int>(rows, attribute, ascending, [](O& o, size_t i) -> std::optional<int> {
+                const QVariant& v = o.value(i);
+                return v.isValid() ? std::optional(int(v.toBool())) : std::nullopt;
+            });
         case AttributeType::String:
-            return sortRowsBy<QString>(rows, attribute, ascending, [](const QVariant& v) { return v.toString(); });
+            return sortRowsBy<QString>(rows, attribute, ascending, [](O& o, size_t i) -> std::optional<QString> {
+                const QVariant& v = o.value(i);
+                return v.isValid() ? std::optional(v.toString()) : std::nullopt;
+            });
         }
     }
 
@@ -514,8 +558,8 @@ QVariant& ManagedObject::Impl::value(size_t i)
     const AttributeType type = entity->attributes[i].type;
     if (v.typeId() == memoryTypeId(type) && !v.isNull())
         return v;
-    if (type == AttributeType::Date && !v.isNull() && !contextAlive.expired())
-        v = context->d->dateFromColumn(entityIndex, i, v.toDouble());
+    if (type == AttributeType::Date && !v.isNull() && anchor->context)
+        v = anchor->context->d->dateFromColumn(entityIndex, i, v.toDouble());
     else
         v = fromColumn(type, v);
     return v;
@@ -547,14 +591,15 @@ void ManagedObject::setValue(const QVariant& value, const QString& key)
     if (d->changed.empty())
         d->changed.assign(d->entity->attributes.size(), false);
     d->changed[size_t(i)] = true;
-    if (d->inserted || d->deleted || d->contextAlive.expired())
+    ManagedObjectContext* context = d->anchor->context;
+    if (d->inserted || d->deleted || !context)
         return;
     // Find our owning pointer through the registry to keep the change pending.
-    const auto& rows = d->context->d->registered[size_t(d->entityIndex)].rows;
+    const auto& rows = context->d->registered[size_t(d->entityIndex)].rows;
     const auto it = rows.constFind(d->pk);
     if (it != rows.cend())
         if (ManagedObjectPtr self = it->lock())
-            d->context->d->markChanged(self);
+            context->d->markChanged(self);
 }
 
 bool ManagedObject::isDeleted() const
@@ -564,11 +609,15 @@ bool ManagedObject::isDeleted() const
 
 // ---- ManagedObjectContext --------------------------------------------------
 
-ManagedObjectContext::ManagedObjectContext() : d(std::make_unique<Impl>()) {}
+ManagedObjectContext::ManagedObjectContext() : d(std::make_unique<Impl>())
+{
+    d->anchor->context = this;
+}
 
 ManagedObjectContext::~ManagedObjectContext()
 {
-    d->statements.clear(); // before the connection they were prepared on goes
+    d->anchor->context = nullptr; // rows kept beyond the context keep the model alone
+    d->statements.clear();        // before the connection they were prepared on goes
     if (d->db.isValid())
         d->db.close();
     d->db = QSqlDatabase();
@@ -636,7 +685,7 @@ ManagedObjectPtr ManagedObjectContext::insertNewObject(const QString& entity)
     const int index = d->entityIndex(entity);
     if (index < 0)
         return nullptr;
-    ManagedObjectPtr object = d->makeObject(this, index);
+    ManagedObjectPtr object = d->makeObject(index);
     object->d->inserted = true;
     object->d->sequence = d->nextSequence++;
     d->inserted.push_back(object);
@@ -645,7 +694,7 @@ ManagedObjectPtr ManagedObjectContext::insertNewObject(const QString& entity)
 
 void ManagedObjectContext::deleteObject(const ManagedObjectPtr& object)
 {
-    if (!object || !object->d || object->d->context != this || object->d->deleted)
+    if (!object || !object->d || object->d->anchor->context != this || object->d->deleted)
         return;
     object->d->deleted = true;
     if (object->d->inserted) {
@@ -751,17 +800,13 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
         result.reserve(d->lastFetchSize[size_t(index)]);
     Registry& registry = d->registered[size_t(index)];
     const quint64 mark = ++d->fetchCount;
-    const size_t attributes = entity.attributes.size();
     while (q.next()) {
         const qint64 pk = q.value(0).toLongLong();
         std::weak_ptr<ManagedObject>& slot = registry.rows[pk];
         ManagedObjectPtr object = slot.lock();
         if (!object) {
-            object = d->makeObject(this, index);
-            ManagedObject::Impl& o = *object->d;
-            o.pk = pk;
-            for (size_t i = 0; i < attributes; ++i)
-                o.values[qsizetype(i)] = q.value(int(i) + 1);
+            object = d->makeObject(index, &q);
+            object->d->pk = pk;
             slot = object;
         }
         if (!object->d->deleted) {
@@ -789,8 +834,8 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
                      result.end());
     }
     if (!sqlSort)
-        Impl::sortRows(result, sortIndex < 0 ? nullptr : &entity.attributes[size_t(sortIndex)], sortIndex,
-                 request.ascending);
+        Impl::sortRows(result, sortIndex < 0 ? AttributeType::Boolean : entity.attributes[size_t(sortIndex)].type,
+                       sortIndex, request.ascending);
     if (everyRow)
         d->lastFetchSize[size_t(index)] = result.size();
     if (request.fetchLimit > 0 && result.size() > size_t(request.fetchLimit))

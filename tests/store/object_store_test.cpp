@@ -280,6 +280,27 @@ TEST_F(ObjectStoreTest, RowsStillHeldStayTheSameObjectsWhileDroppedOnesAreLetGo)
               QStringList({"changed"}));
 }
 
+TEST_F(ObjectStoreTest, RowsOutlivingTheirContextStillReadTheirValues)
+{
+    {
+        auto c = open();
+        addRow(*c, "kept", 7, std::numeric_limits<quint64>::max());
+        ASSERT_TRUE(c->save());
+    }
+    ManagedObjectPtr row;
+    {
+        auto c = open();
+        row = fetch(*c, {"History"}).front();
+    }
+    // Nothing was asked of the row before its context went.
+    EXPECT_EQ(row->valueForKey("timeStamp").toDateTime(), at(7));
+    EXPECT_EQ(row->valueForKey("CellIn").toULongLong(), std::numeric_limits<quint64>::max());
+    EXPECT_EQ(row->valueForKey("name"), QVariant(QString("kept")));
+    EXPECT_FALSE(row->valueForKey("ratio").isValid());
+    row->setValue(QString("late"), "name"); // no context to tell: kept in the row alone
+    EXPECT_EQ(row->valueForKey("name"), QVariant(QString("late")));
+}
+
 TEST_F(ObjectStoreTest, AContextKeepsWorkingAfterAnotherAddsAColumn)
 {
     auto c = open(false);
