@@ -195,10 +195,6 @@ bool sqlOrdersLikeMemory(AttributeType type)
 
 std::atomic<int> g_connectionCounter{0};
 
-} // namespace
-
-namespace {
-
 // What the rows of a context hold on to: the model their entity descriptions
 // live in, which outlives the context while any row is kept, and the context
 // itself, null once it is gone.
@@ -239,6 +235,8 @@ struct ManagedObject::Impl {
     QVariant& value(size_t i);
 };
 
+namespace {
+
 // Rows of one entity already handed out, so that a fetch returns the same
 // object: a flat hash by primary key. Entries of objects nobody holds any more
 // are swept once the table has doubled since the last sweep.
@@ -255,8 +253,6 @@ struct Registry {
         sweepAt = std::max<qsizetype>(64, rows.size() * 2);
     }
 };
-
-namespace {
 
 // A row's place in a sort: its key (unset sorts first) and, for ties, stored
 // rows by primary key and then new ones in the order they were made.
