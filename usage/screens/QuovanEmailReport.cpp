@@ -1,6 +1,7 @@
 #include "usage/screens/QuovanEmailReport.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/services/Resources.h"
 #include "platform/services/Strings.h"
 #include "toolkit/ui/VazStringValue.h"
@@ -73,9 +74,16 @@ QString htmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 
 namespace {
 
+QString formatted(const QDateTime& moment, DateStyle dateStyle, DateStyle timeStyle, const QLocale& locale)
+{
+    DateFormatter formatter(dateStyle, timeStyle);
+    formatter.setLocale(locale);
+    return formatter.stringFromDate(moment);
+}
+
 QString shortDate(const QDateTime& moment, const QLocale& locale)
 {
-    return locale.toString(Calendar::toLocal(moment).date(), QLocale::ShortFormat);
+    return formatted(moment, DateStyle::Short, DateStyle::None, locale);
 }
 
 QString localized(const char* english) { return localizedString(QString::fromUtf8(english)); }
@@ -141,9 +149,8 @@ std::optional<QString> emailResultsHtml(QuovanIfaModel& cell, QuovanIfaModel& wi
     const auto wifiHtml = emailDetailsHtml(wifi, displayUnits, locale);
     if (!cellHtml || !wifiHtml)
         return std::nullopt;
-    const QDateTime now = Calendar::toLocal(Clock::now());
-    const QString when = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::ShortFormat);
+    const QDateTime now = Clock::now();
+    const QString when = shortDate(now, locale) + QLatin1Char(' ') + formatted(now, DateStyle::None, DateStyle::Short, locale);
     // The blocks are our own HTML; only the date is escaped.
     return fillFormat(*tmpl, {htmlEscaped(when), *cellHtml, *wifiHtml});
 }
