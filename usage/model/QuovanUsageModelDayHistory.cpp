@@ -1,6 +1,7 @@
 // The usage model's day history: "History" rows turned into usage per local
 // day, kept for two hours per interface.
 #include "platform/foundation/Clock.h"
+#include "usage/model/PlistValues.h"
 #include "usage/model/QuovanUsageModel.h"
 
 namespace quovan {
@@ -11,8 +12,7 @@ constexpr qint64 kDayHistoryLifetimeSeconds = 7200;
 
 ByteCount countOf(const ManagedObject& row, const QString& key)
 {
-    const QVariant v = row.valueForKey(key);
-    return v.isValid() ? v.value<quint64>() : 0;
+    return plistCount(row.valueForKey(key)).value_or(0);
 }
 
 } // namespace
@@ -32,7 +32,7 @@ std::optional<std::vector<DayUsageEntry>> QuovanUsageModel::buildDayHistory(cons
     std::vector<HistorySample> samples;
     for (const ManagedObjectPtr& row : getHistory()) {
         HistorySample s;
-        s.timeStamp = row->valueForKey(QStringLiteral("timeStamp")).toDateTime();
+        s.timeStamp = plistDate(row->valueForKey(QStringLiteral("timeStamp"))).value_or(QDateTime());
         // A row without a time cannot be placed on a day; one stamped after now
         // (the clock was wrong when it was written) would push empty days
         // into the list until the real recent days fall out of view.
@@ -40,9 +40,7 @@ std::optional<std::vector<DayUsageEntry>> QuovanUsageModel::buildDayHistory(cons
             continue;
         s.in = countOf(*row, inKey);
         s.out = countOf(*row, outKey);
-        const QVariant boot = row->valueForKey(QStringLiteral("rebootDate"));
-        if (boot.isValid() && boot.toDateTime().isValid())
-            s.rebootDate = boot.toDateTime();
+        s.rebootDate = plistDate(row->valueForKey(QStringLiteral("rebootDate")));
         samples.push_back(std::move(s));
     }
     if (samples.size() < 2)
