@@ -14,7 +14,6 @@
 #include "usage/app/QuovanAppDelegate.h"
 #include "usage/app/QuovanNavCntl.h"
 #include "usage/app/QuovanStoryboards.h"
-#include "usage/app/TarvikSpeedTestPlaceholderVC.h"
 #include "usage/app/TarvikTabBarCntrl.h"
 #include "usage/model/QuovanStore.h"
 #include "usage/model/QuovanUsageModel.h"
@@ -338,28 +337,6 @@ TEST(AppContainers, OrientationsComeFromTheSelectedTabsTopScreen)
     EXPECT_EQ(tabs->supportedInterfaceOrientations(), int(UIInterfaceOrientationMaskAll));
     EXPECT_TRUE(tabs->shouldAutorotate());
     EXPECT_TRUE(nav->shouldAutorotate());
-}
-
-TEST(AppScreens, SpeedTestPlaceholderRendersForBothIdioms)
-{
-    for (bool pad : {false, true}) {
-        TarvikSpeedTestPlaceholderVC vc(pad);
-        UIView* v = vc.view();
-        v->setFrame(pad ? CGRect(0, 0, 768, 1024) : CGRect(0, 0, 390, 844));
-        v->layoutIfNeeded();
-        EXPECT_EQ(vc.titleLabel()->text(), QStringLiteral("Speed Test"));
-        EXPECT_FALSE(vc.iconView()->image().isNull());
-        EXPECT_GT(vc.titleLabel()->font().pointSize(), 0);
-        const QImage shot = grabView(v);
-        saveScreenshotIfAsked(shot, pad ? QStringLiteral("speedtest_placeholder_pad") : QStringLiteral("speedtest_placeholder_phone"));
-        EXPECT_FALSE(isBlankImage(shot));
-        EXPECT_GT(distinctColours(shot), 3);
-        // The icon sits centred above the title, inside the view.
-        const CGRect icon = vc.iconView()->frame();
-        EXPECT_NEAR(icon.center().x(), v->bounds().center().x(), 1);
-        EXPECT_LT(icon.bottom(), vc.titleLabel()->frame().top());
-        EXPECT_LE(vc.noteLabel()->frame().bottom(), v->bounds().bottom());
-    }
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "platform/services/Resources.h"
 #include "platform/ui/UIStoryboard.h"
+#include "speedtest/screens/TarvikLibMeterStoryboard.h"
 #include "usage/app/QuovanNavCntl.h"
-#include "usage/app/TarvikSpeedTestPlaceholderVC.h"
 #include "usage/app/TarvikTabBarCntrl.h"
 #include "usage/screens/QuovanSummaryStoryboard.h"
 
@@ -22,16 +22,6 @@ void defineMain(UIStoryboard& sb)
         return tabs;
     });
     sb.setInitialScene(QStringLiteral("Root"));
-}
-
-// PLACEHOLDER until the speed-test screens exist: their storyboards, under
-// the same two names, replace these two registrations and nothing else.
-void defineSpeedTestPlaceholder(UIStoryboard& sb, bool pad)
-{
-    sb.addScene(QStringLiteral("SpeedTest"), [pad] {
-        return std::make_shared<QuovanNavCntl>(std::make_shared<TarvikSpeedTestPlaceholderVC>(pad));
-    });
-    sb.setInitialScene(QStringLiteral("SpeedTest"));
 }
 
 } // namespace
@@ -54,10 +44,7 @@ void QuovanStoryboards::registerAll()
     registered = true;
     registerSummaryStoryboard();
     UIStoryboard::registerStoryboard(mainStoryboardName(), defineMain);
-    UIStoryboard::registerStoryboard(QStringLiteral("TarvikLibMeter-iPhone"),
-                                     [](UIStoryboard& sb) { defineSpeedTestPlaceholder(sb, false); });
-    UIStoryboard::registerStoryboard(QStringLiteral("TarvikLibMeter-iPad"),
-                                     [](UIStoryboard& sb) { defineSpeedTestPlaceholder(sb, true); });
+    registerTarvikLibMeterStoryboards([](UIViewControllerPtr root) { return std::make_shared<QuovanNavCntl>(std::move(root)); });
 }
 
 } // namespace quovan

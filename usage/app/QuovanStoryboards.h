@@ -1,7 +1,7 @@
 #pragma once
 // The application's storyboards: the main one (a root tab bar whose first
-// tab is the usage summary's navigation stack) and, until the speed-test
-// screens exist, the two speed-test storyboards with a placeholder screen.
+// tab is the usage summary's navigation stack) and the two speed-test
+// storyboards, one per idiom.
 #include <QString>
 
 namespace quovan {
