@@ -15,17 +15,23 @@ QString configured(const QString& key)
     return UserDefaults::standard().stringForKey(key).value_or(QString()).trimmed();
 }
 
-QString headerValue(const QString& text)
+QString headerValue(const QString& text) { return MailComposer::headerText(text); }
+
+} // namespace
+
+QString MailComposer::headerText(const QString& text)
 {
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
-            out += c;
-        else if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
             out += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Control)
+            out += c;
     return out.simplified();
 }
+
+namespace {
 
 QByteArray encodedWord(const QString& text)
 {

@@ -48,6 +48,9 @@ public:
     static QByteArray buildMessage(const MailMessage& message, const QDateTime& date);
     // A plain address (no spaces, brackets or control characters, one "@").
     static bool isPlainAddress(const QString& address);
+    // Text fit for one header line: line breaks and tabs become spaces, other
+    // control characters go, runs of spaces become one.
+    static QString headerText(const QString& text);
 
     using Done = std::function<void(bool sent, const QString& error)>;
     // Sends through "Mail Command"; done runs on the main thread (failed at

@@ -10,6 +10,15 @@
 #include <QDesktopServices>
 
 namespace quovan {
+namespace {
+
+std::function<bool(const QUrl&)>& urlOpener()
+{
+    static std::function<bool(const QUrl&)> opener;
+    return opener;
+}
+
+} // namespace
 
 UIApplication* UIApplication::sharedApplication()
 {
@@ -121,8 +130,12 @@ bool UIApplication::openURL(const QUrl& url)
 {
     if (!canOpenURL(url))
         return false;
+    if (const auto& opener = urlOpener())
+        return opener(url);
     return QDesktopServices::openUrl(url);
 }
+
+void UIApplication::setURLOpener(std::function<bool(const QUrl&)> opener) { urlOpener() = std::move(opener); }
 
 bool UIApplication::canOpenURL(const QUrl& url) const
 {

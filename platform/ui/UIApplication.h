@@ -6,6 +6,7 @@
 #include "platform/ui/UIKitTypes.h"
 #include <QObject>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,12 @@ public:
     // Seconds; ApplicationLifecycle::fetchIntervalNever turns fetches off.
     void setMinimumBackgroundFetchInterval(double seconds);
 
+    // Hands the address to the opener (by default the desktop's handler for
+    // its scheme); false when the scheme is not one we open or the opener fails.
     bool openURL(const QUrl& url);
+    // Replaces the opener (tests must never start a browser or mail program);
+    // an empty function restores the desktop's.
+    static void setURLOpener(std::function<bool(const QUrl&)> opener);
     bool canOpenURL(const QUrl& url) const;
 
     int statusBarOrientation() const { return orientation_; }

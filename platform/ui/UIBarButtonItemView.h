@@ -19,6 +19,7 @@ public:
         update();
     }
     void setBackStyle(bool back) { back_ = back; }
+    bool isBackStyle() const { return back_; }
 
 protected:
     void drawRect(const CGRect& rect) override;

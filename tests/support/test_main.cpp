@@ -1,5 +1,6 @@
 // Test entry: every test program runs headless, with its own temporary XDG
 // folders so that no test touches a real installation.
+#include "platform/ui/UIApplication.h"
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     QDir().mkpath(home.path() + "/run");
     QFile::setPermissions(home.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QApplication app(argc, argv);
+    // No test may start a browser or mail program; tests that open addresses stub this.
+    quovan::UIApplication::setURLOpener([](const QUrl&) { return false; });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,12 +6,15 @@
 #include "platform/services/CrashReporter.h"
 #include "platform/services/Lifecycle.h"
 #include "platform/services/MailComposer.h"
+#include "platform/services/MailtoLink.h"
 #include "platform/services/RatingPrompt.h"
 #include "platform/services/Resources.h"
 #include "platform/services/Strings.h"
 #include "platform/ui/MFMailComposeViewController.h"
 #include "platform/ui/MFMessageComposeViewController.h"
 #include "platform/ui/SLComposeViewController.h"
+#include "platform/ui/UIApplication.h"
+#include <QUrlQuery>
 #include "tests/support/ScreenTest.h"
 #include "tests/ui_layer/DemoScene.h"
 #include <QDir>
@@ -194,6 +197,47 @@ TEST(MailComposer, MessageTextCannotAddHeaders)
     m.subject = QStringLiteral("Verbrauch \u00fcber 80 %");
     const QByteArray encoded = MailComposer::buildMessage(m, QDateTime::currentDateTimeUtc());
     EXPECT_TRUE(encoded.contains("Subject: =?UTF-8?B?" + QStringLiteral("Verbrauch \u00fcber 80 %").toUtf8().toBase64() + "?="));
+}
+
+TEST(MailtoLink, EncodesTheMessageAndKeepsOnlyPlainAddresses)
+{
+    const QUrl link = mailtoLink({QStringLiteral(" ann@example.org "), QStringLiteral("Bob <bob@example.org>"),
+                                  QStringLiteral("x@y.org?bcc=eve@example.org"), QStringLiteral("cc@example.org")},
+                                 QStringLiteral("Usage\r\nBcc: eve@example.org\x01 & more ?=#"),
+                                 QStringLiteral("Total used: 1.5 GB\nSent & received: 20%\r\nÜberall \u20ac"));
+    ASSERT_TRUE(link.isValid());
+    EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(link.path(), QStringLiteral("ann@example.org,cc@example.org"));
+    const QUrlQuery query(link);
+    EXPECT_EQ(query.queryItems().size(), 2) << "no address can add a query item";
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("Usage Bcc: eve@example.org & more ?=#"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+              QStringLiteral("Total used: 1.5 GB\r\nSent & received: 20%\r\nÜberall \u20ac"));
+    const QByteArray encoded = link.toEncoded();
+    EXPECT_TRUE(encoded.contains("%0D%0A")) << encoded.constData();
+    for (char c : encoded)
+        EXPECT_TRUE(c > 0x20 && c < 0x7f) << "every byte is printable ASCII: " << encoded.constData();
+
+    EXPECT_EQ(mailtoLink({}, QString(), QString()).toEncoded(), QByteArray("mailto:"));
+}
+
+TEST(UIApplication, AddressesGoToTheInstalledOpenerAndOnlyKnownSchemesOpen)
+{
+    std::vector<QUrl> opened;
+    bool answer = true;
+    UIApplication::setURLOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return answer;
+    });
+    UIApplication* app = UIApplication::sharedApplication();
+    EXPECT_TRUE(app->openURL(QUrl(QStringLiteral("mailto:ann@example.org"))));
+    EXPECT_FALSE(app->openURL(QUrl(QStringLiteral("file:///etc/passwd")))) << "a scheme we do not open";
+    answer = false;
+    EXPECT_FALSE(app->openURL(QUrl(QStringLiteral("https://example.org/")))) << "the opener's failure is the answer";
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], QUrl(QStringLiteral("https://example.org/")));
+    UIApplication::setURLOpener([](const QUrl&) { return false; });
 }
 
 TEST(MailComposer, NothingConfiguredMeansNoComposer)
