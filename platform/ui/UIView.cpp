@@ -1,9 +1,10 @@
 #include "platform/ui/UIView.h"
 #include "platform/ui/CGContext.h"
+#include "platform/ui/UIInterpolatedValue.h"
+#include "platform/ui/UIViewPaintEffect.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +33,31 @@ struct PendingAnimation {
     std::function<void(bool)> didStop;
 };
 std::vector<PendingAnimation> openAnimations;
+
+// The animation blocks being run (innermost last): property changes made
+// inside them are animated with the innermost one's timing.
+struct BlockTiming {
+    double duration = 0;
+    double delay = 0;
+};
+std::vector<BlockTiming> runningBlocks;
+
+std::optional<BlockTiming> currentTiming()
+{
+    if (!runningBlocks.empty())
+        return runningBlocks.back();
+    if (!openAnimations.empty())
+        return BlockTiming{openAnimations.back().duration, openAnimations.back().delay};
+    return std::nullopt;
+}
+
+QTransform lerp(const QTransform& a, const QTransform& b, double t)
+{
+    auto mix = [t](double x, double y) { return x + (y - x) * t; };
+    return QTransform(mix(a.m11(), b.m11()), mix(a.m12(), b.m12()), mix(a.m13(), b.m13()), mix(a.m21(), b.m21()),
+                      mix(a.m22(), b.m22()), mix(a.m23(), b.m23()), mix(a.m31(), b.m31()), mix(a.m32(), b.m32()),
+                      mix(a.m33(), b.m33()));
+}
 
 class PendingCompletion : public QObject {
 public:
@@ -169,17 +195,58 @@ void UIView::setBackgroundColor(const QColor& c)
 
 void UIView::setAlpha(CGFloat a)
 {
-    alpha_ = std::clamp(a, 0.0, 1.0);
-    if (alpha_ >= 1) {
-        setGraphicsEffect(nullptr);
-    } else {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(effect);
-        }
-        effect->setOpacity(alpha_);
+    alpha_ = std::isnan(a) ? 1.0 : std::clamp(a, 0.0, 1.0);
+    if (alphaAnimation_)
+        alphaAnimation_->stop();
+    const auto timing = currentTiming();
+    if (timing && areAnimationsEnabled() && isVisible() && presentedAlpha_ != alpha_) {
+        QPointer<UIView> self(this);
+        alphaAnimation_ = UIInterpolatedValue::animate(this, presentedAlpha_, alpha_, timing->duration, timing->delay,
+                                                       [self](double v) {
+                                                           if (self)
+                                                               self->setPresented(v, self->presentedTransform_);
+                                                       });
+        if (alphaAnimation_)
+            return;
     }
+    setPresented(alpha_, presentedTransform_);
+}
+
+void UIView::setTransform(const CGAffineTransform& t)
+{
+    transform_ = t;
+    if (transformAnimation_)
+        transformAnimation_->stop();
+    const auto timing = currentTiming();
+    if (timing && areAnimationsEnabled() && isVisible() && presentedTransform_ != t) {
+        QPointer<UIView> self(this);
+        const QTransform from = presentedTransform_;
+        transformAnimation_ = UIInterpolatedValue::animate(this, 0, 1, timing->duration, timing->delay,
+                                                           [self, from, t](double k) {
+                                                               if (self)
+                                                                   self->setPresented(self->presentedAlpha_, lerp(from, t, k));
+                                                           });
+        if (transformAnimation_)
+            return;
+    }
+    setPresented(presentedAlpha_, t);
+}
+
+void UIView::setPresented(CGFloat alpha, const CGAffineTransform& transform)
+{
+    presentedAlpha_ = alpha;
+    presentedTransform_ = transform;
+    if (presentedAlpha_ >= 1 && presentedTransform_.isIdentity()) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<UIViewPaintEffect*>(graphicsEffect());
+    if (!effect) {
+        effect = new UIViewPaintEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->setOpacity(presentedAlpha_);
+    effect->setTransform(presentedTransform_, layer_.anchorPoint());
 }
 
 void UIView::setHidden(bool hidden)
@@ -446,9 +513,17 @@ void UIView::animateWithDuration(double duration, std::function<void()> animatio
 void UIView::animateWithDuration(double duration, double delay, unsigned, std::function<void()> animations,
                                  std::function<void(bool)> completion)
 {
-    if (animations)
+    if (animations) {
+        runningBlocks.push_back(BlockTiming{std::max(0.0, duration), std::max(0.0, delay)});
         animations();
+        runningBlocks.pop_back();
+    }
     runCompletion(std::max(0.0, duration) + std::max(0.0, delay), std::move(completion));
+}
+
+void UIView::runAfterAnimation(double seconds, std::function<void(bool)> completion)
+{
+    runCompletion(std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0, std::move(completion));
 }
 
 void UIView::beginAnimations() { openAnimations.push_back(PendingAnimation{}); }

@@ -31,8 +31,9 @@ public:
     CGPoint center() const { return frame().center(); }
     void setCenter(const CGPoint& c);
     CGAffineTransform transform() const { return transform_; }
-    // Kept for the drawing code of the view; widgets do not scale.
-    void setTransform(const CGAffineTransform& t) { transform_ = t; }
+    // Painted about the layer's anchor point; the widget keeps its geometry
+    // (and where it takes clicks).
+    void setTransform(const CGAffineTransform& t);
 
     // Hierarchy. A view added to another becomes its child widget (the
     // superview owns it); removeFromSuperview hands it back to its maker.
@@ -52,6 +53,10 @@ public:
     void setBackgroundColor(const QColor& c);
     CGFloat alpha() const { return alpha_; }
     void setAlpha(CGFloat a);
+    // What is painted now: the values on their way to alpha() and transform()
+    // while an animation runs, the same values otherwise.
+    CGFloat presentedAlpha() const { return presentedAlpha_; }
+    CGAffineTransform presentedTransform() const { return presentedTransform_; }
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
     int tag() const { return tag_; }
@@ -104,10 +109,12 @@ public:
     UIViewController* nearestViewController() const;
     void setOwningViewController(UIViewController* vc) { owner_ = vc; }
 
-    // Block animations: the block sets the final values at once; the
-    // completion runs once the duration (and delay) has passed, or on the
-    // next pass of the event loop when animations are off (the default on
-    // the offscreen platform), always in the order the animations began.
+    // Block animations: the block sets the final values at once; alpha and
+    // transform changes made in it are painted on their way there over the
+    // duration (after the delay). The completion runs once the duration (and
+    // delay) has passed, or on the next pass of the event loop when
+    // animations are off (the default on the offscreen platform), always in
+    // the order the animations began.
     static void animateWithDuration(double duration, std::function<void()> animations,
                                     std::function<void(bool finished)> completion = {});
     static void animateWithDuration(double duration, double delay, unsigned options,
@@ -121,6 +128,9 @@ public:
     static void setAnimationDelay(double seconds);
     static void setAnimationDidStopHandler(std::function<void(bool finished)> handler);
     static void commitAnimations();
+    // Runs a completion as an animation of that length would (queued behind
+    // earlier ones when animations are off).
+    static void runAfterAnimation(double seconds, std::function<void(bool finished)> completion);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -134,6 +144,7 @@ protected:
 
 private:
     void applyAutoresizing(const QSize& oldSize, const QSize& newSize);
+    void setPresented(CGFloat alpha, const CGAffineTransform& transform);
 
     CGRect frame_;
     QColor background_ = Qt::transparent;
@@ -145,6 +156,9 @@ private:
     unsigned autoresizing_ = 0;
     int contentMode_ = 0;
     CGAffineTransform transform_;
+    CGFloat presentedAlpha_ = 1;
+    CGAffineTransform presentedTransform_;
+    QPointer<class UIInterpolatedValue> alphaAnimation_, transformAnimation_;
     CALayer layer_;
     std::vector<std::function<void(CGPoint)>> tapHandlers_;
     std::optional<QPointF> pressAt_;
