@@ -123,12 +123,16 @@ QVariantMap SpeedTestResult::build(const SpeedTestFacts& f)
     r.insert(kApp, kAppName);
     r.insert(kAppVersion, f.appVersion);
     r.insert(kPing, floatNumber(f.ping));
-    r.insert(kDownloadRate, floatNumber(f.downloadRate));
-    r.insert(kUploadRate, floatNumber(f.uploadRate));
-    r.insert(kDownloadBytes, f.downloadBytes);
-    r.insert(kUploadBytes, f.uploadBytes);
-    r.insert(kDownloadTime, floatNumber(f.downloadTime));
-    r.insert(kUploadTime, floatNumber(f.uploadTime));
+    if (f.downloadRan) {
+        r.insert(kDownloadRate, floatNumber(f.downloadRate));
+        r.insert(kDownloadBytes, f.downloadBytes);
+        r.insert(kDownloadTime, floatNumber(f.downloadTime));
+    }
+    if (f.uploadRan) {
+        r.insert(kUploadRate, floatNumber(f.uploadRate));
+        r.insert(kUploadBytes, f.uploadBytes);
+        r.insert(kUploadTime, floatNumber(f.uploadTime));
+    }
     text(kServerUrl, f.serverUrl);
     if (!f.serverIp.isEmpty())
         r.insert(kServerIp, f.serverIp);

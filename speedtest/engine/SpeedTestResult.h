@@ -36,6 +36,9 @@ struct SpeedTestFacts {
     QString systemVersion;
     QString appVersion;
     float ping = 0;
+    // A direction the server did not run leaves its rate, bytes and time out.
+    bool downloadRan = true;
+    bool uploadRan = true;
     float downloadRate = 0;
     float uploadRate = 0;
     qint64 downloadBytes = 0;

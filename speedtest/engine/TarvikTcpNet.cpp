@@ -12,9 +12,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace quovan {
@@ -155,41 +157,50 @@ int TarvikTcpNet::sendMsgType(int type, const void* payload, uint32_t length)
     return 0;
 }
 
-int TarvikTcpNet::readFull(int fd, void* buffer, size_t length)
+bool TarvikTcpNet::receiveControl(double deadline)
 {
-    auto* out = static_cast<unsigned char*>(buffer);
-    size_t got = 0;
-    const double deadline = monotonicSeconds() + config_.ioTimeoutSeconds;
-    while (got < length) {
-        if (!waitReady(fd, POLLIN, deadline))
-            return -1;
-        const ssize_t n = ::recv(fd, out + got, length - got, MSG_DONTWAIT);
-        if (n == 0)
-            return -1;
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;
-            return -1;
+    char chunk[kStreamChunk];
+    for (;;) {
+        if (!waitReady(cntrlSock_, POLLIN, deadline))
+            return false;
+        const ssize_t n = ::recv(cntrlSock_, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            controlIn_.append(chunk, n);
+            return true;
         }
-        got += size_t(n);
+        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            return false;
     }
-    return 0;
 }
 
-int TarvikTcpNet::rcvMsgType()
+int TarvikTcpNet::rcvMsgType(double notAfter)
 {
-    unsigned char header[NdtHeaderSize];
-    if (readFull(cntrlSock_, header, sizeof header) != 0)
-        return abortError(NdtReadFailed);
-    const NdtHeader parsed = ndtParseHeader(header);
-    msgType_ = parsed.type;
-    if (parsed.length > kMsgBufSize)
-        return abortError(NdtPayloadTooLong);
-    if (parsed.length && readFull(cntrlSock_, msgBuf_, parsed.length) != 0)
-        return abortError(NdtReadFailed);
-    msgLen_ = parsed.length;
-    msgBuf_[msgLen_] = 0;
-    return 0;
+    // One deadline for the whole message: a server trickling bytes cannot
+    // keep a message going past it.
+    double deadline = monotonicSeconds() + config_.ioTimeoutSeconds;
+    if (notAfter > 0 && notAfter < deadline)
+        deadline = notAfter;
+    for (;;) {
+        NdtFrame frame;
+        size_t consumed = 0;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(controlIn_.constData());
+        switch (ndtParseFrame(bytes, size_t(controlIn_.size()), kMsgBufSize, &frame, &consumed)) {
+        case NdtFrameStatus::Complete:
+            msgType_ = frame.header.type;
+            msgLen_ = frame.header.length;
+            std::memcpy(msgBuf_, frame.payload, msgLen_);
+            msgBuf_[msgLen_] = 0;
+            controlIn_.remove(0, qsizetype(consumed));
+            return 0;
+        case NdtFrameStatus::TooLong:
+            msgType_ = bytes[0];
+            return abortError(NdtPayloadTooLong);
+        case NdtFrameStatus::NeedMore:
+            break;
+        }
+        if (!receiveControl(deadline))
+            return abortError(NdtReadFailed);
+    }
 }
 
 int TarvikTcpNet::decodeMsgInt(int* value)
@@ -201,6 +212,7 @@ int TarvikTcpNet::connectToHost(const QString& host)
 {
     srvHost_ = host;
     hostIpStr_.clear();
+    controlIn_.clear();
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -252,14 +264,21 @@ int TarvikTcpNet::startAllTests(int tests, TarvikTcpNetDelegate* delegate)
         return tcpError_;
 
     // The kickoff's content is not examined, only its length.
-    unsigned char kickoff[NdtKickoffSize];
-    if (readFull(cntrlSock_, kickoff, sizeof kickoff) != 0)
-        return abortError(NdtBadKickoffOrQueue);
+    const double kickoffDeadline = monotonicSeconds() + config_.ioTimeoutSeconds;
+    while (size_t(controlIn_.size()) < NdtKickoffSize)
+        if (!receiveControl(kickoffDeadline))
+            return abortError(NdtBadKickoffOrQueue);
+    controlIn_.remove(0, qsizetype(NdtKickoffSize));
 
+    // Heartbeats count towards the wait: a server could send them forever.
+    const double queueDeadline = monotonicSeconds() + config_.queueSeconds;
     int positions = 0;
     for (;;) {
-        if (rcvMsgType() != 0)
+        if (rcvMsgType(queueDeadline) != 0) {
+            if (monotonicSeconds() >= queueDeadline)
+                tcpError_ = NdtQueueFault;
             return tcpError_;
+        }
         if (msgType_ != NdtSrvQueue || msgLen_ == 0)
             return abortError(NdtBadKickoffOrQueue);
         int value = 0;
@@ -277,9 +296,10 @@ int TarvikTcpNet::startAllTests(int tests, TarvikTcpNetDelegate* delegate)
             const QByteArray waiting = ndtWaitingPayload(tests);
             if (sendMsgType(NdtMsgWaiting, waiting.constData(), uint32_t(waiting.size())) != 0)
                 return tcpError_;
-            continue;
+        } else if (++positions > 3) {
+            return abortError(NdtQueueFault);
         }
-        if (++positions > 3)
+        if (monotonicSeconds() >= queueDeadline)
             return abortError(NdtQueueFault);
     }
 
@@ -400,25 +420,31 @@ int TarvikTcpNet::testSrv2Dev()
         return tcpError_;
 
     const double start = monotonicSeconds();
+    // A stream that never ends, or trickles, is ended here; the rate counts what arrived.
+    const double streamEnd = start + config_.downloadLimitSeconds;
     double lastReport = start;
     downBytes_ = 0;
     for (;;) {
-        // The receive time-out of the test socket bounds each wait for data
-        // (one call per read instead of a poll and a read).
-        const ssize_t n = ::recv(testSock_, msgBuf_, kStreamChunk, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        const double now = monotonicSeconds();
+        if (now >= streamEnd)
+            break;
+        if (!waitReady(testSock_, POLLIN, std::min(now + config_.ioTimeoutSeconds, streamEnd))) {
+            if (monotonicSeconds() >= streamEnd)
+                break;
             return abortError(NdtNoDownloadData);
+        }
+        const ssize_t n = ::recv(testSock_, msgBuf_, kStreamChunk, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
         if (n <= 0)
             break; // the server closes when its test time is over
         downBytes_ += n;
-        const double now = monotonicSeconds();
-        if (now - lastReport > config_.reportIntervalSeconds) {
-            elapsedTime_ = float(now - start);
+        const double after = monotonicSeconds();
+        if (after - lastReport > config_.reportIntervalSeconds) {
+            elapsedTime_ = float(after - start);
             downBPS_ = rateOf(downBytes_, elapsedTime_);
-            progress_ = float((now - start) / config_.progressSpan);
-            lastReport = now;
+            progress_ = float((after - start) / config_.progressSpan);
+            lastReport = after;
             if (report(NdtPhaseDownloadProgress) != 0)
                 return tcpError_;
         }
@@ -440,6 +466,17 @@ int TarvikTcpNet::testSrv2Dev()
             return abortError(NdtBadTestResult);
         return report(NdtPhaseDownloadDone);
     }
+}
+
+float TarvikTcpNet::dampedUploadRate(float rate, double seconds)
+{
+    if (seconds < 0.5)
+        return rate / 6;
+    if (seconds < 1.0)
+        return rate * 0.25f;
+    if (seconds < 2.0)
+        return rate * 0.5f;
+    return rate;
 }
 
 int TarvikTcpNet::testDev2Srv()
@@ -471,15 +508,7 @@ int TarvikTcpNet::testDev2Srv()
         if (now - lastReport > config_.reportIntervalSeconds) {
             const double t = now - start;
             elapsedTime_ = float(t);
-            const float rate = rateOf(upBytes_, elapsedTime_);
-            if (t < 0.5)
-                upBPS_ = rate / 6;
-            else if (t < 1.0)
-                upBPS_ = rate * 0.25f;
-            else if (t < 2.0)
-                upBPS_ = rate * 0.5f;
-            else
-                upBPS_ = rate;
+            upBPS_ = dampedUploadRate(rateOf(upBytes_, elapsedTime_), t);
             progress_ = float(t / config_.progressSpan);
             lastReport = now;
             if (report(NdtPhaseUploadProgress) != 0)

@@ -2,6 +2,7 @@
 // Client of the legacy NDT protocol: control connection on port 3001, login
 // for the upload and download tests, the server's queue, then the tests in
 // the order the server lists them.
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -66,8 +67,10 @@ public:
 struct NdtClientConfig {
     int controlPort = 3001;
     double connectTimeoutSeconds = 5.0; // control and test connections
-    double ioTimeoutSeconds = 5.0;     // receive and send time-outs
+    double ioTimeoutSeconds = 5.0;     // send time-out; a whole control message within this from its first read
+    double queueSeconds = 60.0;        // the longest wait in the server's queue, heartbeats included
     double uploadSeconds = 10.0;       // length of the upload stream
+    double downloadLimitSeconds = 15.0; // a download still streaming then is ended by the client
     double reportIntervalSeconds = 0.2; // progress reports are more than this apart
     double progressSpan = 10.0;        // progress = elapsed / this while streaming
 };
@@ -111,6 +114,10 @@ public:
     void setHostIpStr(const QString& text) { hostIpStr_ = text; }
     int tcpError() const { return tcpError_; }
 
+    // The upload rate as shown after the given seconds of streaming: the
+    // first two seconds' figures are damped, as slow starts overshoot.
+    static float dampedUploadRate(float rate, double seconds);
+
     // Type and payload length of the last message received.
     uint32_t msgType() const { return msgType_; }
     uint32_t msgLen() const { return msgLen_; }
@@ -118,7 +125,12 @@ public:
 private:
     int abortError(int code);
     int sendMsgType(int type, const void* payload, uint32_t length);
-    int rcvMsgType();
+    // One whole message within the I/O time-out from its first read, and
+    // never past notAfter (a monotonic time; 0: no further limit).
+    int rcvMsgType(double notAfter = 0);
+    // Waits for more bytes of the control connection; false at the deadline,
+    // on a closed connection or an error.
+    bool receiveControl(double deadline);
     int decodeMsgInt(int* value);
     int connectToTestServerOnPort(int port);
     // TEST_PREPARE with the port, the test connection, then TEST_START.
@@ -129,7 +141,6 @@ private:
     int testSrv2Dev();
     int testDev2Srv();
     int report(int phase);
-    int readFull(int fd, void* buffer, size_t length);
     void closeTestSocket();
 
     static constexpr size_t kMsgBufSize = 8224;
@@ -150,6 +161,8 @@ private:
     uint32_t msgType_ = 0;
     uint32_t msgLen_ = 0;
     unsigned char msgBuf_[kMsgBufSize + 1] = {};
+    // Bytes of the control connection received but not yet taken as a message.
+    QByteArray controlIn_;
     int tcpError_ = 0;
 };
 

@@ -137,6 +137,12 @@ int TarvikTcpSpeed::startToServer(TarvikTcpSrvr* locator)
     MNC_.reset();
     signalStrength_.reset();
     ifa_ = 0;
+    // Nothing of the previous test may reach this one's record.
+    downBPS_ = upBPS_ = 0;
+    downBytes_ = upBytes_ = 0;
+    downElapTime_ = upElapTime_ = 0;
+    downRan_ = upRan_ = false;
+    progress_ = 0;
 
     VazDevice device;
     if (!device.isCellOrWifi()) {
@@ -281,6 +287,10 @@ int TarvikTcpSpeed::TarvikTcpNetUpdate(TarvikTcpNet* net, int phase)
         upBytes_ = net->upBytes();
         upElapTime_ = net->elapsedTime();
         progress_ = net->progress();
+    } else if (phase == NdtPhaseDownloadDone) {
+        downRan_ = true;
+    } else if (phase == NdtPhaseUploadDone) {
+        upRan_ = true;
     }
     updateStatus(phase);
     return bAbort_ ? 1 : 0;
@@ -326,6 +336,8 @@ void TarvikTcpSpeed::setTestResults(const TarvikTcpNet& net)
     f.systemVersion = device.systemVersion();
     f.appVersion = Resources::applicationVersion();
     f.ping = pingRspTime_;
+    f.downloadRan = downRan_;
+    f.uploadRan = upRan_;
     f.downloadRate = downBPS_;
     f.uploadRate = upBPS_;
     f.downloadBytes = downBytes_;

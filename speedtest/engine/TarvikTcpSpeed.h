@@ -156,6 +156,8 @@ private:
     float upElapTime_ = 0;
     qint64 upBytes_ = 0;
     float upBPS_ = 0;
+    bool downRan_ = false; // the direction's stream ended in this test
+    bool upRan_ = false;
     float pingRspTime_ = 0;
     float progress_ = 0;
     TarvikTcpSrvr* testServer_ = nullptr;

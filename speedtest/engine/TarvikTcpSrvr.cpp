@@ -156,6 +156,11 @@ void TarvikTcpSrvr::locateSrvr()
     }
     server_.reset();
     dropConnection();
+    // No look-up address means no look-up service: the bundled list decides.
+    if (SpeedTestSettings::lookupAddress().isEmpty()) {
+        takeNearestSite({});
+        return;
+    }
     HttpRequest request;
     request.url = lookupUrl(currentLoc_);
     request.ignoreLocalCache = true;
@@ -199,6 +204,14 @@ void TarvikTcpSrvr::connectionDidFinishLoading(HttpConnection* connection)
         SrvrDone();
         return;
     }
+    QVariantMap info;
+    if (!reply && !parseError.isEmpty())
+        info.insert(QStringLiteral("JSONError"), parseError);
+    takeNearestSite(info);
+}
+
+void TarvikTcpSrvr::takeNearestSite(const QVariantMap& errorInfo)
+{
     // The nearest site whose code makes a host name.
     for (const QVariant& site : getServerFromListSorted()) {
         const QVariantMap candidate = setListServerParamaters(site.toMap());
@@ -208,10 +221,7 @@ void TarvikTcpSrvr::connectionDidFinishLoading(HttpConnection* connection)
             return;
         }
     }
-    QVariantMap info;
-    if (!reply && !parseError.isEmpty())
-        info.insert(QStringLiteral("JSONError"), parseError);
-    SrvrError(ServerLocatorNoServer, info);
+    SrvrError(ServerLocatorNoServer, errorInfo);
 }
 
 void TarvikTcpSrvr::SrvrDone()

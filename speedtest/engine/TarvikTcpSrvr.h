@@ -93,6 +93,8 @@ public:
 
 private:
     void locateSrvr();
+    // The nearest site of the list, or error 4 with the given information.
+    void takeNearestSite(const QVariantMap& errorInfo);
     void SrvrDone();
     void SrvrError(int code, const QVariantMap& errorInfo);
     void dropLocationManager();

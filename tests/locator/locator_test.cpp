@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QGeoPositionInfoSource>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -38,11 +37,6 @@ void spinUntil(const std::function<bool()>& done, int ms = 5000)
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-void spin(int ms)
-{
-    spinUntil([] { return false; }, ms);
 }
 
 enum class Fix { Victoria, None, ServicesOff };
@@ -222,19 +216,55 @@ TEST_F(LocatorTest, NoServerAnywhereOrNoConnectionIsAnError)
     EXPECT_EQ(answers.errors[1].code, ServerLocatorConnectionFailed);
     EXPECT_TRUE(locator.serverURL().isNull());
 
-    // So is a lookup that stalls past the time-out, and one with no address set.
+    // So is a lookup that stalls past the time-out.
     HttpConnection::setDefaultTimeoutMsForTesting(200);
     HttpStandInRoute stall;
     stall.stall = true;
     server.setRoute("/ndt", stall);
     UserDefaults::standard().setObject(server.baseUrl(), SpeedTestSettings::kLookupAddressKey);
     search(locator, answers);
-    UserDefaults::standard().setObject(QString(), SpeedTestSettings::kLookupAddressKey);
-    search(locator, answers);
     HttpConnection::setDefaultTimeoutMsForTesting(0);
-    ASSERT_EQ(answers.errors.size(), 4);
+    ASSERT_EQ(answers.errors.size(), 3);
     EXPECT_EQ(answers.errors[2].code, ServerLocatorConnectionFailed);
-    EXPECT_EQ(answers.errors[3].code, ServerLocatorConnectionFailed);
+}
+
+TEST_F(LocatorTest, WithoutALookupAddressTheSiteListDecides)
+{
+    struct Case {
+        const char* what;
+        Fix fix;
+        const char* sites;
+        const char* city; // nullptr: error 4
+    };
+    const Case cases[] = {
+        {"with a fix, the nearest site", Fix::Victoria, "sites.plist", "Seattle"},
+        {"without a fix, the first site", Fix::None, "sites.plist", "New York"},
+        {"no site at all", Fix::Victoria, "no_sites.plist", nullptr},
+    };
+    for (const QVariant& unset : {QVariant(), QVariant(QString()), QVariant(QString("  "))}) {
+        if (unset.isValid())
+            UserDefaults::standard().setObject(unset, SpeedTestSettings::kLookupAddressKey);
+        else
+            UserDefaults::standard().removeObjectForKey(SpeedTestSettings::kLookupAddressKey);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            useFix(c.fix);
+            TarvikTcpSrvr::setSiteListPathForTesting(dataFile(c.sites));
+            TarvikTcpSrvr locator;
+            Answers answers;
+            search(locator, answers);
+            if (c.city) {
+                ASSERT_EQ(answers.found, 1);
+                EXPECT_EQ(locator.serverCity(), c.city);
+                EXPECT_FALSE(locator.serverURL().isEmpty());
+            } else {
+                ASSERT_EQ(answers.errors.size(), 1);
+                EXPECT_EQ(answers.errors[0].code, ServerLocatorNoServer);
+                EXPECT_FALSE(answers.errors[0].userInfo.contains("JSONError"));
+            }
+        }
+    }
+    EXPECT_TRUE(server.requests().isEmpty()) << "no look-up service to ask";
 }
 
 TEST_F(LocatorTest, ASavedChoiceIsUsedWithoutAnyWebRequest)
@@ -284,7 +314,7 @@ TEST_F(LocatorTest, NoLocationServicesOrNoNetworkEndsAtOnce)
     useFix(Fix::Victoria);
     FakeInterfaces::install(FakeInterfaces::Network::None);
     EXPECT_EQ(fresh.locate(), 1);
-    spin(200);
+    QCoreApplication::processEvents(); // nothing was started that could answer later
     EXPECT_EQ(answers.total(), 0);
 }
 
@@ -303,7 +333,8 @@ TEST_F(LocatorTest, AnEarlierLookupsLateReplyChangesNothing)
     ASSERT_EQ(locator.locate(), 0);
     ASSERT_TRUE(server.waitForRequests(2));
     spinUntil([&] { return answers.found > 0; });
-    spin(700);
+    ASSERT_TRUE(server.waitForAnswersDue(2, 5000, "/ndt")) << "the first reply's time comes";
+    QCoreApplication::processEvents();
     EXPECT_EQ(answers.found, 1);
     EXPECT_TRUE(answers.errors.isEmpty());
     EXPECT_EQ(locator.serverURL(), "new.example.test");
@@ -313,17 +344,15 @@ TEST_F(LocatorTest, WithoutGeoClueRunningTheSearchGoesOnAtOnce)
 {
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quovan-test-bus");
     LocationManager::setSourceFactoryForTesting({});
-    LocationManager::setFixTimeoutMsForTesting(0); // the real 15 s
+    // A watchdog far beyond the search's wait: only the source's own failure can answer in time.
+    LocationManager::setFixTimeoutMsForTesting(10 * 60 * 1000);
     std::unique_ptr<QGeoPositionInfoSource> probe(QGeoPositionInfoSource::createDefaultSource(nullptr));
     if (!probe || probe->sourceName() != "geoclue2")
         GTEST_SKIP() << "the default position source here is not GeoClue";
     server.setRoute("/ndt", HttpStandInRoute::json(R"({"fqdn":"ndt.example.test"})"));
     TarvikTcpSrvr locator;
     Answers answers;
-    QElapsedTimer timer;
-    timer.start();
     search(locator, answers);
-    EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(answers.found, 1);
     EXPECT_EQ(server.requestsTo("/ndt").value(0).target, "/ndt?format=json");
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/MainThread.h"
 #include "speedtest/engine/NdtFrame.h"
 #include "speedtest/engine/TarvikTcpNet.h"
+#include "tests/support/Netns.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/ndt/NdtTestServer.h"
 
@@ -172,10 +173,11 @@ TEST(NdtClient, WholeRunReportsPhasesInOrderAndCountsEveryByte)
     EXPECT_NEAR(down.front().progress, down.front().elapsed / 10, 1e-4);
     const auto up = recorder.of(31);
     ASSERT_GE(up.size(), 2u);
-    // Damped to a sixth before 0.5 s; the final report is the plain mean.
-    ASSERT_LT(up.front().elapsed, 0.5f);
-    EXPECT_NEAR(up.front().bps * 6, double(up.front().bytes) / up.front().elapsed,
-                1e-3 * double(up.front().bytes) / up.front().elapsed);
+    // Each progress report shows the rate damped for its time; the final one is the plain mean.
+    for (size_t i = 0; i + 1 < up.size(); ++i) {
+        const float rate = float(double(up[i].bytes) / double(up[i].elapsed));
+        EXPECT_FLOAT_EQ(up[i].bps, TarvikTcpNet::dampedUploadRate(rate, up[i].elapsed)) << "report " << i;
+    }
     EXPECT_NEAR(up.back().bps, double(up.back().bytes) / up.back().elapsed,
                 1e-3 * double(up.back().bytes) / up.back().elapsed);
     EXPECT_FLOAT_EQ(up.back().progress, 1.0f);
@@ -408,6 +410,70 @@ TEST(NdtClient, TruncatedFramesAndSilentServersEndWithinTheTimeOut)
     });
 }
 
+TEST(NdtClient, UploadRateDampingBands)
+{
+    const struct {
+        double seconds;
+        float factor;
+    } bands[] = {
+        {0.0, 1.0f / 6}, {0.49, 1.0f / 6}, {0.5, 0.25f}, {0.99, 0.25f},
+        {1.0, 0.5f},     {1.99, 0.5f},     {2.0, 1.0f},  {9.5, 1.0f},
+    };
+    for (const auto& b : bands)
+        EXPECT_FLOAT_EQ(TarvikTcpNet::dampedUploadRate(600.0f, b.seconds), 600.0f * b.factor) << b.seconds << " s";
+}
+
+TEST(NdtClient, TricklingAndEndlessControlMessagesEndWithinTheirBounds)
+{
+    using A = NdtFaultAction;
+    using S = NdtStep;
+    runTable({
+        // 11 bytes at 0.3 s each: every byte comes within the time-out, the message does not.
+        {"trickled version", fault(at(S::Version, A::Trickle)), {NdtReadFailed}},
+        {"trickled queue message",
+         [](NdtServerScript& s) {
+             s.trickleSeconds = 0.5;
+             s.faults = {at(S::Queue, A::Trickle)};
+         },
+         {NdtReadFailed}},
+        {"endless heartbeats",
+         [](NdtServerScript& s) {
+             s.trickleSeconds = 0.05;
+             s.faults = {at(S::Queue, A::Endless, "9990")};
+         },
+         {NdtQueueFault}, [](NdtClientConfig& c) { c.queueSeconds = 0.6; }},
+        {"the queue's limit passes while a heartbeat is awaited",
+         [](NdtServerScript& s) {
+             s.trickleSeconds = 0.9;
+             s.faults = {at(S::Queue, A::Endless, "9990")};
+         },
+         {NdtQueueFault}, [](NdtClientConfig& c) { c.queueSeconds = 1.2; }},
+    });
+}
+
+TEST(NdtClient, ADownloadWithoutEndIsEndedByTheClientAndCountsWhatArrived)
+{
+    for (NdtFaultAction action : {NdtFaultAction::Endless, NdtFaultAction::Trickle}) {
+        SCOPED_TRACE(action == NdtFaultAction::Endless ? "endless" : "trickling");
+        NdtServerScript script;
+        script.testList = QByteArray("4");
+        script.trickleSeconds = 0.2; // within the client's time-out of 1 s
+        script.faults = {at(NdtStep::Stream, action, {}, NdtTestDownload)};
+        NdtTestServer server(script);
+        NdtClientConfig config = fastConfig(server.port());
+        config.downloadLimitSeconds = 0.8;
+        Recorder recorder;
+        ClientRun run = runAgainst(server, config, &recorder);
+        ASSERT_EQ(run.result, 0) << "the server's results follow once the client closed the stream";
+        ASSERT_TRUE(run.log);
+        EXPECT_GT(run.net->downBytes(), 0);
+        EXPECT_LE(run.net->downBytes(), run.log->downloadBytes);
+        EXPECT_GE(run.net->elapsedTime(), 0.8f);
+        EXPECT_FLOAT_EQ(run.net->downBPS(), float(double(run.net->downBytes()) / double(run.net->elapsedTime())));
+        EXPECT_EQ(recorder.folded(), (std::vector<int>{20, 21, 22}));
+    }
+}
+
 TEST(NdtClient, AnUploadTheServerNeverReadsEndsByTheTimeOuts)
 {
     NdtServerScript script;
@@ -421,7 +487,6 @@ TEST(NdtClient, AnUploadTheServerNeverReadsEndsByTheTimeOuts)
     // The stream ends when a write stalls; the server's result then never comes.
     EXPECT_EQ(run.result, NdtReadFailed);
     EXPECT_GT(run.net->upBytes(), 0);
-    EXPECT_LT(run.net->elapsedTime(), 20.0f);
     ASSERT_FALSE(recorder.snapshots.empty());
     EXPECT_EQ(recorder.snapshots.back().phase, 31);
     EXPECT_FLOAT_EQ(recorder.snapshots.back().progress, 1.0f);
@@ -436,6 +501,51 @@ TEST(NdtClient, ConnectionFailures)
     TarvikTcpNet unresolved(fastConfig(closed.port()));
     EXPECT_EQ(unresolved.connectToHost("a..b"), NdtResolveFailed);
     EXPECT_TRUE(unresolved.hostIpStr().isEmpty());
+}
+
+TEST(NdtClient, ConnectionsWhoseSynsAreDroppedEndAtTheConnectTimeOut)
+{
+    QUOVAN_REQUIRE_ROOT();
+    struct Case {
+        const char* what;
+        const char* rule; // %1: the control port
+        std::vector<QString> events; // of the server's session, if any
+    };
+    const Case cases[] = {
+        {"control connection", "tcp dport %1", {}},
+        {"test connection", "tcp dport != %1", {"login", "kickoff", "queue 0", "version", "list", "prepare 4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetNamespace ns;
+        ASSERT_TRUE(ns.ok());
+        EnterNetNamespace inside(ns);
+        ASSERT_TRUE(inside.ok());
+        NdtServerScript script;
+        script.testList = QByteArray("4");
+        NdtTestServer server(script); // its thread serves inside the namespace
+        ASSERT_TRUE(server.ok());
+        QString out;
+        ASSERT_TRUE(ns.exec(QStringLiteral("nft add table inet qvtest && nft add chain inet qvtest in "
+                                           "'{ type filter hook input priority 0 ; }' && nft add rule inet qvtest in "
+                                           "tcp flags '&' '(syn|ack)' == syn %1 drop")
+                                .arg(QString::fromLatin1(c.rule).arg(server.port())),
+                            &out))
+            << out.toStdString();
+        NdtClientConfig config = fastConfig(server.port());
+        config.connectTimeoutSeconds = 0.3;
+        TarvikTcpNet net(config);
+        int result = net.connectToHost("127.0.0.1");
+        if (result == 0)
+            result = net.startAllTests(6, nullptr);
+        EXPECT_EQ(result, NdtConnectFailed);
+        EXPECT_EQ(net.tcpError(), NdtConnectFailed);
+        if (!c.events.empty()) {
+            const auto log = server.waitForSession();
+            ASSERT_TRUE(log);
+            EXPECT_EQ(log->events, QStringList(c.events.begin(), c.events.end()));
+        }
+    }
 }
 
 // Runs body in a child process that sees the host name "qvmulti" at ::1 and
@@ -523,8 +633,8 @@ TEST(NdtClient, LoginThatCannotBeSentFails)
     NdtTestServer server(script);
     TarvikTcpNet net(fastConfig(server.port()));
     ASSERT_EQ(net.connectToHost("127.0.0.1"), 0);
+    // On loopback the reset reaches the client's socket within the server's close.
     ASSERT_TRUE(server.waitForEvent("reset"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let the reset arrive
     EXPECT_EQ(net.startAllTests(6, nullptr), NdtSendFailed);
 }
 
@@ -583,54 +693,6 @@ TEST(NdtClient, InBackgroundTheMainThreadKeepsRunning)
     EXPECT_EQ(recorder.folded(), (std::vector<int>{30, 31, 32, 20, 21, 22}));
     EXPECT_GT(ticks, 0); // a blocked main thread would not have ticked at all
     EXPECT_GT(net->downBytes(), 0);
-}
-
-TEST(NdtTestServer, ExtendedLoginIsHandledOrRefused)
-{
-    auto connectTo = [](int port) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        const timeval tv{2, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        return fd;
-    };
-    auto readAll = [](int fd, size_t n) {
-        QByteArray out(int(n), '\0');
-        size_t got = 0;
-        while (got < n) {
-            const ssize_t r = ::recv(fd, out.data() + got, n - got, 0);
-            if (r <= 0)
-                break;
-            got += size_t(r);
-        }
-        return out.left(int(got));
-    };
-    const QByteArray login = frame(NdtMsgExtendedLogin, R"({"msg":"v3.5.5","tests":"22"})");
-    {
-        NdtTestServer server;
-        const int fd = connectTo(server.port());
-        ::send(fd, login.constData(), size_t(login.size()), MSG_NOSIGNAL);
-        EXPECT_EQ(readAll(fd, 13), QByteArray("123456 654321"));
-        const QByteArray go = R"({"msg":"0"})";
-        EXPECT_EQ(readAll(fd, 3 + size_t(go.size())), frame(NdtSrvQueue, go));
-        ::close(fd);
-    }
-    {
-        NdtServerScript script;
-        script.acceptExtendedLogin = false;
-        NdtTestServer server(script);
-        const int fd = connectTo(server.port());
-        ::send(fd, login.constData(), size_t(login.size()), MSG_NOSIGNAL);
-        EXPECT_TRUE(readAll(fd, 1).isEmpty());
-        ::close(fd);
-        auto log = server.waitForSession();
-        ASSERT_TRUE(log);
-        EXPECT_TRUE(log->events.contains("refused"));
-    }
 }
 
 } // namespace

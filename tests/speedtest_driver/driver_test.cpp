@@ -249,6 +249,34 @@ TEST_F(DriverTest, ACellularTestAndAWifiTestRightAfterIt)
         EXPECT_FALSE(driver.results()->contains(absent)) << absent.toStdString();
 }
 
+TEST_F(DriverTest, ADirectionTheServerDoesNotRunIsAbsentFromTheNextRecord)
+{
+    REQUIRE_ICMP();
+    runTest(screen);
+    ASSERT_TRUE(driver.results().has_value());
+    const qint64 firstDownload = driver.results()->value(R::kDownloadBytes).toLongLong();
+    ASSERT_GT(driver.results()->value(R::kUploadBytes).toLongLong(), 0);
+
+    NdtServerScript downloadOnly = quickScript();
+    downloadOnly.testList = QByteArray("4");
+    downloadOnly.downloadSeconds = 0.2;
+    useNdtServer(downloadOnly);
+    Screen second;
+    runTest(second);
+    ASSERT_TRUE(driver.results().has_value()) << second.errors.value(0).code;
+    const QVariantMap r = *driver.results();
+    for (const QString& absent : {R::kUploadRate, R::kUploadBytes, R::kUploadTime})
+        EXPECT_FALSE(r.contains(absent)) << absent.toStdString() << " left over from the first test";
+    EXPECT_FALSE(second.statuses.contains(SpeedTestUploadProgress));
+    EXPECT_EQ(driver.upBytes(), 0);
+    EXPECT_EQ(driver.upBPS(), 0.0f);
+    const auto session = ndt->waitForSession();
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(r.value(R::kDownloadBytes).toLongLong(), session->downloadBytes)
+        << "the download's own bytes, not the first test's " << firstDownload;
+    EXPECT_GT(r.value(R::kDownloadTime).toDouble(), 0);
+}
+
 TEST_F(DriverTest, AnAbortAnsweredToAPingReplyStopsThePinging)
 {
     REQUIRE_ICMP();

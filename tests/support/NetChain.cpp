@@ -15,7 +15,7 @@ bool NetChain::run(const NetNamespace& node, const QString& command)
 NetChain::NetChain(int routers)
 {
     const int count = routers + 2;
-    tableMade_.assign(size_t(count), false);
+    chainsMade_.assign(size_t(count), {});
     for (int i = 0; i < count; ++i) {
         nodes_.push_back(std::make_unique<NetNamespace>());
         if (!nodes_.back()->ok()) {
@@ -58,20 +58,22 @@ NetChain::NetChain(int routers)
 
 NetChain::~NetChain() = default;
 
-bool NetChain::dropOutput(const NetNamespace& node, const QString& match)
+bool NetChain::addRule(const NetNamespace& node, const QString& hook, const QString& rule)
 {
     size_t index = 0;
     while (index < nodes_.size() && nodes_[index].get() != &node)
         ++index;
     if (index >= nodes_.size())
         return false;
-    if (!tableMade_[index]) {
-        if (!run(node, "nft add table inet qvtest && nft add chain inet qvtest out "
-                       "'{ type filter hook output priority 0 ; }'"))
+    QStringList& chains = chainsMade_[index];
+    if (chains.isEmpty() && !run(node, "nft add table inet qvtest"))
+        return false;
+    if (!chains.contains(hook)) {
+        if (!run(node, QStringLiteral("nft add chain inet qvtest %1 '{ type filter hook %1 priority 0 ; }'").arg(hook)))
             return false;
-        tableMade_[index] = true;
+        chains.append(hook);
     }
-    return run(node, "nft add rule inet qvtest out " + match + " drop");
+    return run(node, QStringLiteral("nft add rule inet qvtest %1 %2").arg(hook, rule));
 }
 
 } // namespace quovan

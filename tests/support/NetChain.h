@@ -8,6 +8,7 @@
 #include "tests/support/Netns.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,19 @@ public:
     QString routerAddress(int i) const { return QStringLiteral("10.90.%1.2").arg(i); }
     QString serverAddress() const { return QStringLiteral("10.90.%1.2").arg(routers() + 1); }
 
-    // Adds an nft rule to the output hook of node's own table.
-    bool dropOutput(const NetNamespace& node, const QString& match);
+    // Adds an nft rule (match and verdict) to a hook ("input", "output",
+    // "forward") of node's own table.
+    bool addRule(const NetNamespace& node, const QString& hook, const QString& rule);
+    bool dropOutput(const NetNamespace& node, const QString& match)
+    {
+        return addRule(node, QStringLiteral("output"), match + QStringLiteral(" drop"));
+    }
+    // Router i answers packets for the server with ICMP host unreachable.
+    bool rejectToServer(int i)
+    {
+        return addRule(router(i), QStringLiteral("forward"),
+                       QStringLiteral("ip daddr %1 reject with icmp type host-unreachable").arg(serverAddress()));
+    }
     // Router i sends no time-exceeded answers.
     bool silenceRouter(int i) { return dropOutput(router(i), QStringLiteral("icmp type time-exceeded")); }
 
@@ -40,7 +52,7 @@ private:
 
     std::vector<std::unique_ptr<NetNamespace>> nodes_;
     bool ok_ = false;
-    std::vector<bool> tableMade_;
+    std::vector<QStringList> chainsMade_; // per node, the hooks with a chain
     QString error_;
 };
 

@@ -6,8 +6,11 @@
 #include "tests/support/TestEnv.h"
 #include "toolkit/net/VazTrace.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace quovan {
 namespace {
@@ -20,7 +23,9 @@ struct TraceRecorder : VazTraceDelegate {
     int abortAtPhase = 0;
     float maxProgress = 0;
     float progressAtFinish = -1;
-    bool tracingAtFinish = false;
+    bool tracingAtFinish = true;
+    std::vector<bool> tracingWhenRouterAnswered;
+    std::function<void(VazTrace&)> onFinished; // may start the next run
 
     bool done() const
     {
@@ -32,14 +37,18 @@ struct TraceRecorder : VazTraceDelegate {
     {
         phases.push_back(phase);
         allOnMainThread = allOnMainThread && isMainThread();
-        if (phase == TracePhase::RouterAnswered)
+        if (phase == TracePhase::RouterAnswered) {
             routerHops.push_back(hop ? hop->value(TraceHopKey::Hop).toInt() : -1);
+            tracingWhenRouterAnswered.push_back(trace.isTracing());
+        }
         if (phase == TracePhase::Progress)
             maxProgress = std::max(maxProgress, trace.progress());
-        if (phase == TracePhase::Finished) {
+        if (phase == TracePhase::Finished || phase == TracePhase::Aborted) {
             progressAtFinish = trace.progress();
             tracingAtFinish = trace.isTracing();
         }
+        if (phase == TracePhase::Finished && onFinished)
+            std::exchange(onFinished, nullptr)(trace);
         return phase == abortAtPhase ? 1 : 0;
     }
     int VazTraceTraceError(VazTrace&, const VazError& error) override
@@ -96,8 +105,9 @@ TEST_P(TraceSocketKind, TwoRoutersThenTheServer)
     ChainClient net(2);
     ASSERT_TRUE(net.ok()) << net.chain.error().toStdString();
     const NetChain& chain = net.chain;
-    if (GetParam() == IcmpSocket::Kind::Datagram)
+    if (GetParam() == IcmpSocket::Kind::Datagram) {
         ASSERT_TRUE(chain.client().exec("sysctl -qw net.ipv4.ping_group_range='0 2147483647'"));
+    }
     ASSERT_EQ(IcmpSocket::open()->kind(), GetParam());
 
     TraceRun run;
@@ -117,14 +127,66 @@ TEST_P(TraceSocketKind, TwoRoutersThenTheServer)
     EXPECT_EQ(hopAt(run.trace, 3), last);
     EXPECT_EQ(run.trace->hopsCount(), 3);
 
-    EXPECT_TRUE(r.tracingAtFinish);
+    EXPECT_FALSE(r.tracingAtFinish) << "the report sees the final state";
+    EXPECT_EQ(r.progressAtFinish, 1.0f);
     EXPECT_FALSE(run.trace->isTracing());
     EXPECT_EQ(run.trace->progress(), 1.0f);
     EXPECT_EQ(run.trace->deviceIp(), chain.clientAddress());
     EXPECT_TRUE(run.trace->traceDate().isValid());
 }
 
+TEST_P(TraceSocketKind, AnUnreachableAnswerEndsTheTraceAtItsHop)
+{
+    QUOVAN_REQUIRE_ROOT();
+    ChainClient net(2);
+    ASSERT_TRUE(net.ok()) << net.chain.error().toStdString();
+    NetChain& chain = net.chain;
+    if (GetParam() == IcmpSocket::Kind::Datagram) {
+        ASSERT_TRUE(chain.client().exec("sysctl -qw net.ipv4.ping_group_range='0 2147483647'"));
+    }
+    ASSERT_EQ(IcmpSocket::open()->kind(), GetParam());
+    ASSERT_TRUE(chain.rejectToServer(2)) << chain.error().toStdString();
+
+    TraceRun run;
+    run.trace->quickTrace(chain.serverAddress());
+    ASSERT_TRUE(run.wait());
+    // Every probe that router 2 would forward meets its reject; the first such answer ends the route.
+    EXPECT_EQ(run.recorder->routerHops, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(milestones(run.recorder->phases), (std::vector<int>{1, 2, 2, 2, 4, 8}));
+    EXPECT_EQ(run.trace->hops(),
+              (QVariantList{answered(1, chain.routerAddress(1), 11), answered(2, chain.routerAddress(2), 11),
+                            answered(3, chain.routerAddress(2), 3)}));
+    EXPECT_EQ(run.trace->hopsCount(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, TraceSocketKind, icmpSocketKinds(), icmpSocketKindName);
+
+TEST(Trace, ANextTraceStartedFromTheFinishedReportRunsUndisturbed)
+{
+    QUOVAN_REQUIRE_ROOT();
+    ChainClient net(2);
+    ASSERT_TRUE(net.ok()) << net.chain.error().toStdString();
+    const NetChain& chain = net.chain;
+
+    TraceRun run;
+    bool startedSecond = false;
+    run.recorder->onFinished = [&](VazTrace& trace) {
+        EXPECT_FALSE(trace.isTracing());
+        trace.quickTrace(chain.serverAddress());
+        startedSecond = true;
+    };
+    run.trace->quickTrace(chain.serverAddress());
+    const auto finishedTwice = [&] {
+        return std::count(run.recorder->phases.begin(), run.recorder->phases.end(), int(TracePhase::Finished)) == 2;
+    };
+    ASSERT_TRUE(spinUntil(finishedTwice, 20000));
+    EXPECT_TRUE(startedSecond);
+    EXPECT_EQ(milestones(run.recorder->phases), (std::vector<int>{1, 2, 2, 4, 8, 1, 2, 2, 4, 8}));
+    EXPECT_EQ(run.recorder->tracingWhenRouterAnswered, (std::vector<bool>{true, true, true, true}))
+        << "the first run's worker changes nothing of the second";
+    EXPECT_EQ(run.trace->hopsCount(), 3);
+    EXPECT_EQ(run.trace->progress(), 1.0f);
+}
 
 TEST(Trace, DestinationOneHopAwayKeepsOneHop)
 {
@@ -161,8 +223,8 @@ TEST(Trace, SilentRouterCutsTheListAndLookUpsNameTheLastHop)
     EXPECT_EQ(run.trace->hopsCount(), 2);
     // Probing ran its full length: 3 s of waiting after the last probe.
     EXPECT_GT(r.maxProgress, 1.0f);
-    EXPECT_LT(r.maxProgress, 1.3f);
-    EXPECT_EQ(r.progressAtFinish, r.maxProgress);
+    EXPECT_EQ(r.progressAtFinish, 1.0f);
+    EXPECT_FALSE(r.tracingAtFinish);
     EXPECT_EQ(run.trace->progress(), 1.0f);
 }
 
@@ -187,6 +249,7 @@ TEST(Trace, AbortAnswers)
         run.trace->quickTrace(chain.serverAddress());
         ASSERT_TRUE(run.wait()) << c.abortAt;
         EXPECT_EQ(milestones(run.recorder->phases), c.milestones) << "abort at " << c.abortAt;
+        EXPECT_FALSE(run.recorder->tracingAtFinish) << "the last report sees the final state";
         EXPECT_FALSE(run.trace->isTracing());
     }
 }
@@ -233,7 +296,7 @@ TEST(Trace, NoWifiOrCellularStartsNothing)
     // Raised inside the start call, on the main thread.
     ASSERT_EQ(run.recorder->errors.size(), 1u);
     EXPECT_EQ(run.recorder->errors[0].code, TraceError::NoInterface);
-    spinUntil([] { return false; }, 200);
+    QCoreApplication::processEvents(); // no worker was started that could report later
     EXPECT_TRUE(run.recorder->phases.empty());
     EXPECT_FALSE(run.trace->isTracing());
     EXPECT_TRUE(run.trace->hops().isEmpty());

@@ -149,8 +149,7 @@ void VazTrace::launchThreadedTraceRoute()
     routeToHost(hostURL());
     updateStatus(TracePhase::ProbingEnded, nullptr);
     if (bAbort_) {
-        updateStatus(TracePhase::Aborted, nullptr);
-        isTracing_ = false;
+        endRun(TracePhase::Aborted);
         return;
     }
     if (bDisableRevDNS_) {
@@ -161,15 +160,11 @@ void VazTrace::launchThreadedTraceRoute()
         updateStatus(TracePhase::LookupsEnded, nullptr);
     }
     if (bAbort_) {
-        updateStatus(TracePhase::Aborted, nullptr);
-        isTracing_ = false;
+        endRun(TracePhase::Aborted);
         return;
     }
-    // The finished report still sees the run as tracing, with the last
-    // probing progress.
-    updateStatus(TracePhase::Finished, nullptr);
-    isTracing_ = false;
     progress_ = 1.0f;
+    endRun(TracePhase::Finished);
 }
 
 void VazTrace::launchThreadedRevDNS()
@@ -178,8 +173,16 @@ void VazTrace::launchThreadedRevDNS()
     updateStatus(TracePhase::LookupsBegin, nullptr);
     reverseDns();
     updateStatus(TracePhase::LookupsEnded, nullptr);
-    updateStatus(bAbort_ ? TracePhase::Aborted : TracePhase::LookupsFinished, nullptr);
+    endRun(bAbort_ ? TracePhase::Aborted : TracePhase::LookupsFinished);
+}
+
+void VazTrace::endRun(int phase)
+{
+    // The state is final before the last report: its delegate may read it or
+    // start the next run from inside the report, and this worker touches
+    // nothing afterwards.
     isTracing_ = false;
+    updateStatus(phase, nullptr);
 }
 
 // --- Probing -------------------------------------------------------------
@@ -208,6 +211,7 @@ void VazTrace::routeToHost(const QString& host)
     progressAccumulated_ = 0.0;
     int nextTTL = 1;
     int outstanding = 0;
+    int unreachableHop = 0; // the lowest hop answered unreachable
 
     do {
         if (nextTTL < maxTTL_ && sendOK()) {
@@ -228,7 +232,12 @@ void VazTrace::routeToHost(const QString& host)
 
         if (const int hop = waitForResponse(untilNextEventMs(nextTTL)); hop != 0) {
             const TraceHop answered = hops_.get().at(hop - 1).toMap();
-            if (answered.value(TraceHopKey::Response).toInt() != 0) {
+            const int response = answered.value(TraceHopKey::Response).toInt();
+            // Past an unreachable answer nothing is on the route: later hops are
+            // only the same router's rate-limited answers.
+            if (response != 0 && (unreachableHop == 0 || hop <= unreachableHop)) {
+                if (response == IcmpDestinationUnreachable && (unreachableHop == 0 || hop < unreachableHop))
+                    unreachableHop = hop;
                 if (hop > hopsCount_)
                     hopsCount_ = hop;
                 updateStatus(TracePhase::RouterAnswered, &answered);
@@ -238,12 +247,27 @@ void VazTrace::routeToHost(const QString& host)
 
         if (bAbort_ || checkForTimeout())
             break;
+        if (unreachableHop != 0) {
+            nextTTL = maxTTL_; // no further probe
+            if (answeredUpTo(unreachableHop))
+                break;
+        }
     } while (nextTTL < maxTTL_ || outstanding > 0);
 
-    hopsCount_ = hopsCount_ + 1;
+    // The route ends at an unreachable answer, else one past the last router.
+    hopsCount_ = unreachableHop != 0 ? unreachableHop : hopsCount_ + 1;
     if (hopsCount_ < maxTTL_)
         hops_.update([&](QVariantList& list) { list = list.mid(0, hopsCount_); });
     closeSocket();
+}
+
+bool VazTrace::answeredUpTo(int hop) const
+{
+    const QVariantList list = hops_.get();
+    for (int i = 0; i < hop && i < list.size(); ++i)
+        if (!list.at(i).toMap().contains(TraceHopKey::Response))
+            return false;
+    return true;
 }
 
 // How long the probing loop may sleep: until the next probe is due, the next

@@ -126,6 +126,8 @@ private:
     void launchThreadedTraceRoute();
     void launchThreadedRevDNS();
     void routeToHost(const QString& host);
+    void endRun(int phase);
+    bool answeredUpTo(int hop) const; // every hop up to this one has an answer
     bool setHost(const QString& host);
     bool createSocket();
     void closeSocket();

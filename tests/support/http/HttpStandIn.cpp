@@ -95,6 +95,22 @@ bool HttpStandIn::waitForRequests(int count, int timeoutMs, const QString& path)
     return true;
 }
 
+int HttpStandIn::answersDue(const QString& path) const
+{
+    return path.isEmpty() ? int(answeredPaths_.size()) : int(answeredPaths_.count(path));
+}
+
+bool HttpStandIn::waitForAnswersDue(int count, int timeoutMs, const QString& path)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (answersDue(path) < count) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
 void HttpStandIn::onNewConnection()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -146,7 +162,8 @@ void HttpStandIn::answer(Client* client, const HttpStandInRequest& request)
     if (route.stall)
         return;
     QPointer<QTcpSocket> socket = client->socket;
-    auto send = [socket, route] {
+    auto send = [this, socket, route, path = request.path] {
+        answeredPaths_.append(path);
         if (!socket)
             return;
         if (route.close == HttpStandInRoute::Close::BeforeReply) {

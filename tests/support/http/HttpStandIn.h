@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QUrlQuery>
 
@@ -64,6 +65,9 @@ public:
     QList<HttpStandInRequest> requestsTo(const QString& path) const;
     // Runs the event loop until count requests to path (any path when empty) arrived.
     bool waitForRequests(int count, int timeoutMs = 5000, const QString& path = QString());
+    // Answers whose time has come (after any delay), sent or not (the client may have gone).
+    int answersDue(const QString& path = QString()) const;
+    bool waitForAnswersDue(int count, int timeoutMs = 5000, const QString& path = QString());
 
 private:
     struct Client;
@@ -74,6 +78,7 @@ private:
     QTcpServer server_;
     QMap<QString, HttpStandInRoute> routes_;
     QList<HttpStandInRequest> requests_;
+    QStringList answeredPaths_;
     QList<Client*> clients_;
 };
 

@@ -110,13 +110,15 @@ private:
     }
     Go before(NdtStep step, int test = 0);
     bool wait(int fd, short events, double seconds);
-    bool sendBytes(int fd, const QByteArray& bytes, bool split);
-    bool sendMessage(int type, const QByteArray& payload, bool split = false);
+    bool sendBytes(int fd, const QByteArray& bytes, double perByteSeconds = 0);
+    bool sendMessage(int type, const QByteArray& payload);
+    bool pause(double seconds);
+    void endlessQueue(const QByteArray& value);
     bool readBytes(int fd, char* out, size_t n, double seconds);
     bool readMessage(int* type, QByteArray* payload, double seconds = 10.0);
     void waitClientGone();
     bool runTest(int test);
-    bool download(bool stall, double* seconds);
+    bool download(NdtFaultAction action, double* seconds);
     bool upload(bool stall, double* seconds);
 
     const NdtServerScript& script_;
@@ -128,8 +130,10 @@ private:
     int listen_ = -1;
     int test_ = -1;
     bool json_ = false;
-    bool split_ = false;
+    double perByte_ = 0; // the pace of the step's message, one byte at a time
 };
+
+constexpr double kSplitPace = 0.002;
 
 bool Session::wait(int fd, short events, double seconds)
 {
@@ -148,13 +152,24 @@ bool Session::wait(int fd, short events, double seconds)
     return false;
 }
 
-bool Session::sendBytes(int fd, const QByteArray& bytes, bool split)
+bool Session::pause(double seconds)
 {
-    if (split) {
+    const double until = nowSeconds() + seconds;
+    while (!stop_) {
+        const double left = until - nowSeconds();
+        if (left <= 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(left, 0.05)));
+    }
+    return false;
+}
+
+bool Session::sendBytes(int fd, const QByteArray& bytes, double perByteSeconds)
+{
+    if (perByteSeconds > 0) {
         for (char c : bytes) {
-            if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1)
+            if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1 || !pause(perByteSeconds))
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
     }
@@ -172,12 +187,12 @@ bool Session::sendBytes(int fd, const QByteArray& bytes, bool split)
     return left == 0;
 }
 
-bool Session::sendMessage(int type, const QByteArray& payload, bool split)
+bool Session::sendMessage(int type, const QByteArray& payload)
 {
     QByteArray body = payload;
     if (json_)
         body = QJsonDocument(QJsonObject{{"msg", QString::fromLatin1(payload)}}).toJson(QJsonDocument::Compact);
-    return sendBytes(control_, NdtTestServer::frame(type, body), split || split_);
+    return sendBytes(control_, NdtTestServer::frame(type, body), perByte_);
 }
 
 bool Session::readBytes(int fd, char* out, size_t n, double seconds)
@@ -227,7 +242,7 @@ void Session::waitClientGone()
 
 Session::Go Session::before(NdtStep step, int test)
 {
-    split_ = false;
+    perByte_ = 0;
     const NdtFault* f = faultAt(step, test);
     if (!f)
         return Go::Normal;
@@ -260,12 +275,45 @@ Session::Go Session::before(NdtStep step, int test)
         sendBytes(control_, f->bytes, false);
         return Go::Replaced;
     case NdtFaultAction::Split:
-        split_ = true;
+        perByte_ = kSplitPace;
+        return Go::Normal;
+    case NdtFaultAction::Trickle:
+        if (step != NdtStep::Stream)
+            perByte_ = script_.trickleSeconds;
+        return Go::Normal;
+    case NdtFaultAction::Endless:
+        if (step == NdtStep::Queue) {
+            endlessQueue(f->bytes);
+            return Go::End;
+        }
         return Go::Normal;
     case NdtFaultAction::Stall:
         return Go::Normal; // the stream looks for it itself
     }
     return Go::Normal;
+}
+
+void Session::endlessQueue(const QByteArray& value)
+{
+    event("endless queue");
+    // Until the client gives up (or a minute, should it never).
+    const double cap = nowSeconds() + 60.0;
+    while (!stop_ && nowSeconds() < cap) {
+        if (!sendMessage(NdtSrvQueue, value))
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++log_.queueMessages;
+        }
+        if (value.toInt() == NdtQueueHeartbeat) {
+            int type = 0;
+            QByteArray payload;
+            if (!readMessage(&type, &payload, 10.0) || type != NdtMsgWaiting)
+                return;
+        }
+        if (!pause(script_.trickleSeconds))
+            return;
+    }
 }
 
 void Session::run()
@@ -303,7 +351,7 @@ void Session::run()
     Go go = before(NdtStep::Kickoff);
     if (go == Go::End)
         return;
-    if (go == Go::Normal && !sendBytes(control_, script_.kickoff, split_))
+    if (go == Go::Normal && !sendBytes(control_, script_.kickoff, perByte_))
         return;
     event("kickoff");
 
@@ -313,6 +361,10 @@ void Session::run()
             return;
         if (go == Go::Normal && !sendMessage(NdtSrvQueue, value.toLatin1()))
             return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++log_.queueMessages;
+        }
         event("queue " + value);
         if (value.toInt() == NdtQueueHeartbeat) {
             if (!readMessage(&type, &payload) || type != NdtMsgWaiting)
@@ -421,10 +473,11 @@ bool Session::runTest(int test)
     go = before(NdtStep::Stream, test);
     if (go == Go::End)
         return false;
-    const NdtFault* stall = faultAt(NdtStep::Stream, test);
-    const bool stalled = stall && stall->action == NdtFaultAction::Stall;
+    const NdtFault* streamFault = faultAt(NdtStep::Stream, test);
+    const NdtFaultAction streamAction = streamFault ? streamFault->action : NdtFaultAction::Replace;
+    const bool stalled = streamAction == NdtFaultAction::Stall;
     double seconds = 0;
-    const bool streamed = test == NdtTestDownload ? download(stalled, &seconds) : upload(stalled, &seconds);
+    const bool streamed = test == NdtTestDownload ? download(streamAction, &seconds) : upload(stalled, &seconds);
     closeFd(test_);
     if (!streamed)
         return false;
@@ -488,7 +541,7 @@ bool Session::runTest(int test)
     return true;
 }
 
-bool Session::download(bool stall, double* seconds)
+bool Session::download(NdtFaultAction action, double* seconds)
 {
     static const QByteArray block = [] {
         QByteArray b(int(NdtUploadBlockSize), '\0');
@@ -497,26 +550,35 @@ bool Session::download(bool stall, double* seconds)
         return b;
     }();
     const double start = nowSeconds();
-    if (stall) {
+    if (action == NdtFaultAction::Stall) {
         event("stalled");
         waitClientGone();
         *seconds = nowSeconds() - start;
         return false;
     }
+    // A stream without end goes on until the client closes it (or a minute).
+    const bool endless = action == NdtFaultAction::Endless || action == NdtFaultAction::Trickle;
+    const bool trickle = action == NdtFaultAction::Trickle;
     int64_t sent = 0;
-    const double cap = start + script_.downloadSeconds + 20.0;
+    const double cap = start + (endless ? 60.0 : script_.downloadSeconds + 20.0);
     for (;;) {
         const double now = nowSeconds();
         if (stop_ || now > cap)
             break;
-        if (now - start >= script_.downloadSeconds && sent >= script_.downloadMinBytes)
+        if (!endless && now - start >= script_.downloadSeconds && sent >= script_.downloadMinBytes)
             break;
-        const ssize_t n = ::send(test_, block.constData(), size_t(block.size()), MSG_NOSIGNAL);
+        const ssize_t n = ::send(test_, block.constData(), trickle ? 1 : size_t(block.size()), MSG_NOSIGNAL);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
             break; // the client went away
         sent += n;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            log_.downloadBytes = sent;
+        }
+        if (trickle && !pause(script_.trickleSeconds))
+            break;
     }
     *seconds = nowSeconds() - start;
     std::lock_guard<std::mutex> lock(mutex_);

@@ -45,6 +45,11 @@ enum class NdtFaultAction {
     Split,        // send the step's message one byte at a time
     Stall,        // Stream only: download sends nothing; upload never reads
                   // (and goes on should the client's close get through)
+    Trickle,      // send the step's message one byte every trickleSeconds;
+                  // Stream (download): one byte every trickleSeconds, without end
+    Endless,      // Queue: send these bytes as the queue value again and again,
+                  // every trickleSeconds (a heartbeat awaits MSG_WAITING each time);
+                  // Stream (download): send at full speed, without end
 };
 
 struct NdtFault {
@@ -71,6 +76,7 @@ struct NdtServerScript {
     bool variablesBeforeClientRate = false; // the two orders real servers use
     QStringList variables = {"CurMSS: 65483", "MaxRwinRcvd: 6291456", "SumRTT: 2412",
                              "CountRTT: 1067", "CongestionSignals: 0"};
+    double trickleSeconds = 0.3;     // the pace of Trickle and Endless
     std::vector<NdtFault> faults;
 };
 
@@ -84,6 +90,7 @@ struct NdtSessionLog {
     bool uploadPeriodic = true;  // the upload repeated its first 8192 bytes throughout
     QByteArray uploadHead;       // the first 8192 bytes of the upload
     int64_t downloadBytes = 0;   // bytes the server sent
+    int queueMessages = 0;       // SRV_QUEUE messages sent
     QByteArray clientRate;       // the client's TEST_MSG payload after the download
     bool clientClosedControl = false; // the client closed the control connection at the end
     bool finished = false;
