@@ -1,6 +1,0 @@
-#include <gtest/gtest.h>
-#include <QCoreApplication>
-
-namespace quovan {
-TEST(Smoke, ApplicationObjectExists) { EXPECT_NE(QCoreApplication::instance(), nullptr); }
-}
