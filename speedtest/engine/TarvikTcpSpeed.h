@@ -84,6 +84,8 @@ public:
     int startToServer(TarvikTcpSrvr* locator);
     // Submits the results (after the screen has put the trace into them).
     void submitTestResults();
+    // A submission is awaiting its reply (or its time-out).
+    bool isSubmitting() const { return !connectSubmit_.isNull(); }
 
     const std::optional<QVariantMap>& results() const { return results_; }
     void setResults(const std::optional<QVariantMap>& results) { results_ = results; }

@@ -8,10 +8,10 @@
 #include "tests/locator/FakeInterfaces.h"
 #include "tests/support/http/HttpStandIn.h"
 #include "tests/support/ndt/NdtTestServer.h"
+#include "toolkit/net/VazPing.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -134,7 +134,13 @@ public:
         config.uploadSeconds = 0.5;
         config.ioTimeoutSeconds = 2;
         config.connectTimeoutSeconds = 2;
+        ndtConfigInUse() = config;
         TarvikTcpSpeed::setNdtConfigForTesting(config);
+    }
+    static std::optional<NdtClientConfig>& ndtConfigInUse()
+    {
+        static std::optional<NdtClientConfig> config;
+        return config;
     }
 
     void runTest(Screen& s)
@@ -282,7 +288,18 @@ TEST_F(DriverTest, AnAbortAnsweredToAPingReplyStopsThePinging)
     REQUIRE_ICMP();
     screen.abortAt = SpeedTestPingReply;
     runTest(screen);
-    spinUntil([] { return false; }, 3500); // a further ping would have been answered by now
+    // A further ping of the driver would have gone out before this one, and
+    // its answer with it.
+    struct Replied : VazPingDelegate {
+        bool done = false;
+        void VazPingError(VazPing&, const VazError*) override { done = true; }
+    };
+    auto replied = std::make_shared<Replied>();
+    auto ping = VazPing::createWithDelegate(replied);
+    ping->pingHost("127.0.0.1");
+    spinUntil([&] { return replied->done; }, 5000);
+    ASSERT_TRUE(replied->done);
+    QCoreApplication::processEvents();
     EXPECT_EQ(screen.withoutAddress(), (QList<int>{1, 2, 10, 11, 200}));
     EXPECT_TRUE(screen.errors.isEmpty());
     EXPECT_FALSE(driver.bTesting());
@@ -343,6 +360,17 @@ TEST_F(DriverTest, AnNdtFailureBecomesErrorHundredPlusItsCode)
              t.useNdtServer(script);
          },
          100 + NdtServerBusy},
+        {"server keeping the client in its queue",
+         [](DriverTest& t) {
+             NdtServerScript script = quickScript();
+             script.trickleSeconds = 0.05;
+             script.faults = {{NdtStep::Queue, NdtFaultAction::Endless, "9990"}};
+             t.useNdtServer(script);
+             NdtClientConfig config = *ndtConfigInUse();
+             config.queueSeconds = 0.5;
+             TarvikTcpSpeed::setNdtConfigForTesting(config);
+         },
+         100 + NdtQueueFault},
     };
     for (const Case& c : cases) {
         c.arrange(*this);
@@ -356,6 +384,12 @@ TEST_F(DriverTest, AnNdtFailureBecomesErrorHundredPlusItsCode)
         EXPECT_FALSE(driver.results().has_value());
         EXPECT_FALSE(driver.bTesting());
     }
+
+    // After any of them the driver is free for the next test.
+    useNdtServer(quickScript());
+    Screen next;
+    runTest(next);
+    EXPECT_TRUE(next.statuses.contains(SpeedTestComplete));
 }
 
 TEST_F(DriverTest, AnAbortDuringTheDownloadEndsAsUserAbortedAndAStartMeanwhileIsRefused)
@@ -397,12 +431,11 @@ TEST_F(DriverTest, AnAddressReplyAfterTheEndIsNotInTheRecord)
     HttpStandInRoute late = HttpStandInRoute::json(R"({"ip":"203.0.113.9","hostname":"late.example.test"})");
     late.delayMs = 4000; // a test on loopback takes about one second
     web.setRoute("/FindMyIp.php", late);
-    QElapsedTimer sinceStart;
-    sinceStart.start();
     runTest(screen);
     ASSERT_TRUE(driver.results().has_value());
-    ASSERT_LT(sinceStart.elapsed(), 4000) << "the test took longer than the reply's delay";
-    spinUntil([&] { return sinceStart.elapsed() > 4500; }, 5000);
+    ASSERT_EQ(web.answersDue("/FindMyIp.php"), 0) << "the test took longer than the reply's delay";
+    ASSERT_TRUE(web.waitForAnswersDue(1, 10000, "/FindMyIp.php"));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(driver.results()->contains(R::kClientExtIp));
     EXPECT_FALSE(driver.results()->contains(R::kClientHost));
     EXPECT_FALSE(screen.statuses.contains(SpeedTestAddressArrived)) << "a finished test takes no late reply";
@@ -437,7 +470,9 @@ TEST_F(DriverTest, BadRepliesOfTheWebServiceAreDroppedWithoutAWord)
         web.setRoute("/submit/speed_result.php", c.reply);
         screen.statuses.clear();
         driver.submitTestResults();
-        spinUntil([] { return false; }, 700);
+        ASSERT_TRUE(driver.isSubmitting()) << c.what;
+        spinUntil([&] { return !driver.isSubmitting(); }, 5000);
+        EXPECT_FALSE(driver.isSubmitting()) << c.what << ": the reply or the time-out ends the submission";
         EXPECT_EQ(screen.statuses, QList<int>{SpeedTestSubmitted}) << c.what;
         EXPECT_FALSE(driver.submitResponse().has_value()) << c.what;
     }
