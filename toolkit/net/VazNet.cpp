@@ -1,19 +1,59 @@
 #include "toolkit/net/VazNet.h"
 
+#include "platform/foundation/Log.h"
+#include "platform/kernel/NeighbourDump.h"
+#include "toolkit/net/NetBiosPacket.h"
 #include "toolkit/net/VazPing.h"
 
 #include <QtEndian>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
 namespace quovan {
 
+namespace {
+
+// Waits for events on fd without blocking (interrupted waits are repeated).
+bool readyNow(int fd, short events)
+{
+    if (fd < 0)
+        return false;
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, 0);
+        if (ready > 0)
+            return (entry.revents & events) != 0;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// Closes a descriptor on every way out.
+struct FdGuard {
+    int fd;
+    ~FdGuard()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+const quint32 VazNet::kGatewayProbeTarget = htonl(0x01010101);
+
 VazNet::VazNet() = default;
-VazNet::~VazNet() = default;
+
+VazNet::~VazNet()
+{
+    closeNetBiosSocket();
+}
 
 void VazNet::setIcmpPacketsPerSec(int n)
 {
@@ -190,6 +230,171 @@ int sendIcmpEcho(IcmpSocket& socket, quint32 addr)
         return 1;
     const QByteArray echo = VazNet::buildEchoRequest(VazNet::echoIdentifier(), VazNet::kEchoSequence, now);
     return socket.sendTo(echo, addr) == VazNet::kEchoSize ? 0 : 2;
+}
+
+// --- LAN probes ------------------------------------------------------------
+
+void VazNet::setNetBiosPacketsPerSec(int n)
+{
+    if (n != 0)
+        netBiosSendInterval_ = 1000000 / n;
+}
+
+int VazNet::createNetBiosSocket()
+{
+    closeNetBiosSocket();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (fd < 0)
+        return LanProbeCode::SocketFailed;
+    const timeval timeout{1, 0};
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
+        ::close(fd);
+        return LanProbeCode::SocketFailed;
+    }
+    netBiosSock_ = fd;
+    netBiosLastSendTime_ = timeval{};
+    netBiosQueried_ = false;
+    return LanProbeCode::Done;
+}
+
+int VazNet::sendNetBiosAddr(quint32 addr)
+{
+    if (!SendOKFromTime(netBiosLastSendTime_, netBiosSendInterval_))
+        return LanProbeCode::TooSoon;
+    if (!readyNow(netBiosSock_, POLLOUT))
+        return LanProbeCode::NotWritable;
+    netBiosLastSendTime_ = monotonicNow();
+    timeval timeOfDay{};
+    ::gettimeofday(&timeOfDay, nullptr);
+    netBiosTransactionId_ = NetBiosPacket::transactionIdAt(timeOfDay);
+    netBiosQueried_ = true;
+    const QByteArray query = NetBiosPacket::buildQuery(netBiosTransactionId_);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(NetBiosPacket::kPort);
+    to.sin_addr.s_addr = addr;
+    const long sent = ::sendto(netBiosSock_, query.constData(), size_t(query.size()), MSG_NOSIGNAL,
+                               reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return sent == query.size() ? LanProbeCode::Done : LanProbeCode::NotSentWhole;
+}
+
+int VazNet::sendNetBios()
+{
+    return sendNetBiosAddr(hostAddr_);
+}
+
+bool VazNet::checkNetBiosQuery()
+{
+    if (!readyNow(netBiosSock_, POLLIN))
+        return false;
+    uchar data[2048];
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const long got = ::recvfrom(netBiosSock_, data, sizeof data, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+                                &fromLength);
+    if (got < 0 || !netBiosQueried_)
+        return false;
+    const std::optional<NetBiosReply> reply = NetBiosPacket::parseReply(data, size_t(got), netBiosTransactionId_);
+    if (!reply)
+        return false;
+    netBiosAddr_ = from.sin_addr.s_addr;
+    netBiosName_ = reply->name;
+    netBiosMAC_ = reply->mac;
+    netBiosNames_ = reply->names;
+    return true;
+}
+
+void VazNet::closeNetBiosSocket()
+{
+    if (netBiosSock_ >= 0)
+        ::close(netBiosSock_);
+    netBiosSock_ = -1;
+}
+
+int VazNet::sendWOL(const QByteArray& mac, quint32 addr, int port)
+{
+    if (mac.size() < 6)
+        return LanProbeCode::NoHardwareAddress;
+    if (port < 1 || port > 65535)
+        return LanProbeCode::NotSentWhole;
+    FdGuard socket{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP)};
+    if (socket.fd < 0)
+        return LanProbeCode::SocketFailed;
+    const int on = 1;
+    if (::setsockopt(socket.fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+        return LanProbeCode::NoBroadcast;
+    systemLog(QStringLiteral("mac[0]=%1").arg(uchar(mac.at(0)), 2, 16, QLatin1Char('0')));
+    const QByteArray packet = NetBiosPacket::buildMagicPacket(mac);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(port));
+    to.sin_addr.s_addr = addr;
+    const long sent = ::sendto(socket.fd, packet.constData(), size_t(packet.size()), MSG_NOSIGNAL,
+                               reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return sent == packet.size() ? LanProbeCode::Done : LanProbeCode::NotSentWhole;
+}
+
+int VazNet::sendWakePacket(const QByteArray& mac)
+{
+    return sendWOL(mac, INADDR_BROADCAST, 9);
+}
+
+int VazNet::sendWakePacketOverInternet(const QByteArray& mac, const QString& host, int port)
+{
+    quint32 addr = INADDR_NONE;
+    if (!resolveIpv4(host, &addr))
+        return LanProbeCode::Unresolved;
+    return sendWOL(mac, addr, port);
+}
+
+bool VazNet::isGatewayAnswer(const IcmpAnswer& answer, quint32 target, quint16 identifier)
+{
+    if (answer.echo.size() < 8)
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(answer.echo.constData());
+    const bool ours = qFromLittleEndian<quint16>(p + 4) == identifier
+        && qFromLittleEndian<quint16>(p + 6) == kEchoSequence;
+    if (!ours)
+        return false;
+    if (answer.type == IcmpTimeExceeded)
+        return p[0] == IcmpEchoRequest; // the router quotes our request
+    return answer.type == IcmpEchoReply && answer.from == target;
+}
+
+int VazNet::findGateway(quint32* gateway, float* responseTime, quint32 target)
+{
+    std::unique_ptr<IcmpSocket> socket = IcmpSocket::open();
+    if (!socket || !socket->setTimeouts(1) || !socket->setTtl(1))
+        return LanProbeCode::SocketFailed;
+    const timeval start = monotonicNow();
+    sendIcmpEcho(*socket, target);
+    constexpr double kWaitMs = 1000.0;
+    bool answered = false;
+    IcmpAnswer answer;
+    for (;;) {
+        const double left = kWaitMs - elapsedMs(start, monotonicNow());
+        if (left <= 0)
+            break;
+        if (!socket->waitReadable(int(left + 0.999)))
+            continue; // the deadline is checked above
+        if (socket->receive(&answer) == IcmpSocket::Received::Answer
+            && isGatewayAnswer(answer, target, echoIdentifier())) {
+            answered = true;
+            break;
+        }
+    }
+    if (responseTime)
+        *responseTime = float(elapsedMs(start, monotonicNow()));
+    if (!answered)
+        return LanProbeCode::NoAnswer;
+    if (gateway)
+        *gateway = answer.from;
+    return LanProbeCode::Done;
+}
+
+std::optional<QByteArray> VazNet::findMacFromAddr(quint32 addr)
+{
+    return neighbourHardwareAddress(addr);
 }
 
 } // namespace quovan

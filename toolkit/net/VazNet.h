@@ -2,9 +2,15 @@
 // A small ICMP echo probe: a target address, a send-rate rule, one ICMP
 // socket, the 28-byte echo request, recognition of its own reply and the
 // round-trip time, measured on the monotonic clock from our own send time.
+// It also carries the LAN probes: a NetBIOS node-status query, Wake-on-LAN,
+// the gateway (the router answering an echo sent with TTL 1) and the hardware
+// address of a neighbour. These block at most for their own time-outs and
+// are for one thread at a time.
 #include "platform/net/IcmpSocket.h"
 
 #include <QByteArray>
+#include <QList>
+#include <optional>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -66,6 +72,44 @@ public:
     static constexpr int kEchoSize = 28;
     static constexpr quint16 kEchoSequence = 1;
 
+    // --- LAN probes: results are LanProbeCode values -----------------------
+
+    // n queries per second at most; 0 keeps the interval.
+    void setNetBiosPacketsPerSec(int n);
+    int netBiosSendInterval() const { return netBiosSendInterval_; } // microseconds
+    int createNetBiosSocket();           // 0 or SocketFailed; closes an open one first
+    int sendNetBiosAddr(quint32 addr);   // network byte order; 0, NotSentWhole, TooSoon or NotWritable
+    int sendNetBios();                   // to hostAddr
+    // Reads one datagram without waiting; true when it was the reply to our
+    // last query (its transaction id) and the results were set from it.
+    bool checkNetBiosQuery();
+    void closeNetBiosSocket();
+    int netBiosSock() const { return netBiosSock_; } // -1 when closed
+
+    quint32 netBiosAddr() const { return netBiosAddr_; } // network byte order
+    const QString& netBiosName() const { return netBiosName_; }
+    const QByteArray& netBiosMAC() const { return netBiosMAC_; }
+    const QList<QByteArray>& netBiosNames() const { return netBiosNames_; }
+
+    // A magic packet for mac (at least 6 bytes) to addr (network byte order)
+    // and port (1-65535): 0, SocketFailed, NotSentWhole, NoBroadcast or NoHardwareAddress.
+    static int sendWOL(const QByteArray& mac, quint32 addr, int port);
+    static int sendWakePacket(const QByteArray& mac); // 255.255.255.255, port 9
+    // host resolved first; Unresolved when it does not.
+    static int sendWakePacketOverInternet(const QByteArray& mac, const QString& host, int port);
+
+    // The router one hop away: an echo with TTL 1 to target (network byte
+    // order; any address beyond the local network), answered by a time
+    // exceeded that quotes it, or by the target's own reply. Waits up to a
+    // second. *responseTime (when given) gets the milliseconds waited, answer
+    // or not. 0, SocketFailed or NoAnswer.
+    static int findGateway(quint32* gateway, float* responseTime, quint32 target = kGatewayProbeTarget);
+    static bool isGatewayAnswer(const IcmpAnswer& answer, quint32 target, quint16 identifier);
+    static const quint32 kGatewayProbeTarget; // 1.1.1.1
+
+    // The first 6 bytes of addr's hardware address in the kernel's neighbour table.
+    static std::optional<QByteArray> findMacFromAddr(quint32 addr);
+
 private:
     quint32 hostAddr_ = 0;
     std::unique_ptr<IcmpSocket> icmpSock_;
@@ -73,6 +117,31 @@ private:
     int icmpSendInterval_ = 10000;  // microseconds
     quint32 icmpResponseAddr_ = 0;
     double icmpResponseTime_ = 0.0;
+
+    int netBiosSock_ = -1;
+    timeval netBiosLastSendTime_{}; // monotonic
+    int netBiosSendInterval_ = 10000;
+    quint16 netBiosTransactionId_ = 0;
+    bool netBiosQueried_ = false;
+    quint32 netBiosAddr_ = 0;
+    QString netBiosName_;
+    QByteArray netBiosMAC_;
+    QList<QByteArray> netBiosNames_;
+};
+
+// Results of the LAN probes.
+struct LanProbeCode {
+    enum : int {
+        Done = 0,
+        SocketFailed = 2,      // the socket or one of its options could not be set
+        NotSentWhole = 4,      // the datagram was not sent whole (or the port is invalid)
+        NoBroadcast = 7,       // the broadcast option could not be set
+        Unresolved = 8,        // the host name did not resolve
+        NoAnswer = 10,         // no answer within a second
+        NoHardwareAddress = 12, // fewer than 6 bytes of hardware address
+        TooSoon = 100,         // the send interval has not passed since the last query
+        NotWritable = 101,     // the socket is not writable at once
+    };
 };
 
 // Builds the echo request and sends it whole through socket to addr: 0 sent,
