@@ -3,20 +3,63 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
+
 namespace quovan {
 
-InterfaceKinds InterfaceKinds::fromSysfs()
+namespace {
+
+std::mutex g_rootLock;
+QString g_rootOverride;
+
+QByteArray readSmallFile(const QString& path)
 {
-    InterfaceKinds k;
-    k.isWireless = [](const QString& name) {
-        return QFileInfo::exists("/sys/class/net/" + name + "/wireless")
-            || QFileInfo::exists("/sys/class/net/" + name + "/phy80211");
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
+}
+
+} // namespace
+
+QString InterfaceKinds::sysfsNetRoot()
+{
+    std::lock_guard<std::mutex> lock(g_rootLock);
+    return g_rootOverride.isEmpty() ? QStringLiteral("/sys/class/net") : g_rootOverride;
+}
+
+void InterfaceKinds::setSysfsNetRootForTesting(const QString& root)
+{
+    std::lock_guard<std::mutex> lock(g_rootLock);
+    g_rootOverride = root;
+}
+
+InterfaceKinds InterfaceKinds::fromSysfs(const QString& root)
+{
+    // A name with a path separator names no folder of the tree.
+    auto folder = [root](const QString& name) {
+        return name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))
+            ? QString()
+            : root + QLatin1Char('/') + name;
     };
-    k.isWwan = [](const QString& name) {
-        if (name.startsWith("ww"))
+    InterfaceKinds k;
+    k.isWireless = [folder](const QString& name) {
+        const QString dir = folder(name);
+        return !dir.isEmpty()
+            && (QFileInfo::exists(dir + QStringLiteral("/wireless")) || QFileInfo::exists(dir + QStringLiteral("/phy80211")));
+    };
+    k.isWwan = [folder](const QString& name) {
+        if (name.startsWith(QLatin1String("ww")))
             return true;
-        QFile uevent("/sys/class/net/" + name + "/uevent");
-        return uevent.open(QIODevice::ReadOnly) && uevent.readAll().contains("DEVTYPE=wwan");
+        const QString dir = folder(name);
+        return !dir.isEmpty() && readSmallFile(dir + QStringLiteral("/uevent")).contains("DEVTYPE=wwan");
+    };
+    k.isWiredEthernet = [folder, wireless = k.isWireless, wwan = k.isWwan](const QString& name) {
+        const QString dir = folder(name);
+        // Virtual links (bridge, veth, tunnel, loopback) have no device behind them.
+        if (dir.isEmpty() || !QFileInfo::exists(dir + QStringLiteral("/device")))
+            return false;
+        if (readSmallFile(dir + QStringLiteral("/type")).trimmed() != "1")
+            return false;
+        return !QFileInfo::exists(dir + QStringLiteral("/bridge")) && !wireless(name) && !wwan(name);
     };
     return k;
 }
@@ -30,18 +73,26 @@ QStringList mapInterfaceNames(const QStringList& hostNames, const InterfaceKinds
         return false;
     };
     QStringList mapped = hostNames;
+    // True once an interface has taken the role.
     auto assign = [&](const QString& role, const std::function<bool(const QString&)>& test) {
-        if (hasLiteral(role) || !test)
-            return;
+        if (!test)
+            return false;
         for (int i = 0; i < hostNames.size(); ++i) {
-            if (mapped[i] == hostNames[i] && test(hostNames[i])) {
+            const bool literalRole = hostNames[i].compare(QLatin1String("en0"), Qt::CaseInsensitive) == 0
+                || hostNames[i].compare(QLatin1String("pdp_ip0"), Qt::CaseInsensitive) == 0;
+            if (!literalRole && mapped[i] == hostNames[i] && test(hostNames[i])) {
                 mapped[i] = role;
-                return;
+                return true;
             }
         }
+        return false;
     };
-    assign(QStringLiteral("en0"), kinds.isWireless);
-    assign(QStringLiteral("pdp_ip0"), kinds.isWwan);
+    const QString wifi = QStringLiteral("en0");
+    if (!hasLiteral(wifi) && !assign(wifi, kinds.isWireless))
+        assign(wifi, kinds.isWiredEthernet);
+    const QString cell = QStringLiteral("pdp_ip0");
+    if (!hasLiteral(cell))
+        assign(cell, kinds.isWwan);
     return mapped;
 }
 

@@ -3,8 +3,10 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kernel/BootTime.h"
+#include "platform/kernel/InterfaceRoles.h"
 #include "tests/support/Netns.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/SysfsTree.h"
 #include "toolkit/net/VazDevice.h"
 
 #include <QDir>
@@ -133,7 +135,16 @@ TEST_F(DeviceFacts, RealInterfacesInANamespace)
     QUOVAN_REQUIRE_ROOT();
     NetNamespace ns;
     ASSERT_TRUE(ns.ok());
+    // A wired "enp9s0" that the interface tree calls physical comes first; the veth named "en0" still wins.
+    SysfsTree sysfs;
+    sysfs.add("enp9s0", "ether");
+    InterfaceKinds::setSysfsNetRootForTesting(sysfs.path());
+    struct RealRoot {
+        ~RealRoot() { InterfaceKinds::setSysfsNetRootForTesting(QString()); }
+    } restore;
     ASSERT_TRUE(ns.exec("sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1 && "
+                        "ip link add enp9s0 type veth peer name peer1 && ip link set peer1 up && "
+                        "ip addr add 10.89.0.1/24 dev enp9s0 && ip link set enp9s0 up && "
                         "ip link add en0 address 02:00:00:00:01:01 type veth peer name peer0 && "
                         "ip link set peer0 up && ip addr add 10.88.0.1/24 dev en0 && ip link set en0 up && "
                         "ip neigh replace 10.88.0.2 lladdr 02:00:00:00:01:02 dev en0 nud permanent"));

@@ -1,11 +1,14 @@
 // The interface slots of a device snapshot, from crafted address lists.
 #include "platform/kernel/BootTime.h"
+#include "platform/kernel/InterfaceRoles.h"
 #include "platform/kernel/LinkCounters.h"
+#include "tests/support/SysfsTree.h"
 #include "toolkit/net/VazDevice.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -87,6 +90,8 @@ class DeviceSlots : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The roles come from this made-up tree, never from the machine's own interfaces.
+        InterfaceKinds::setSysfsNetRootForTesting(sysfs.path());
         VazDevice::setAddressListSourceForTesting([this] { return list.head(); }, [](ifaddrs*) {});
         setDefaultCounterSourceForTesting(std::make_shared<FunctionCounterSource>([this](std::vector<LinkCounters>& out) {
             if (countersFail)
@@ -106,11 +111,13 @@ protected:
     void TearDown() override
     {
         VazDevice::setAddressListSourceForTesting({}, {});
+        InterfaceKinds::setSysfsNetRootForTesting(QString());
         setDefaultCounterSourceForTesting(nullptr);
         setDefaultBootTimeSourceForTesting({});
     }
     static const char* nameOf(const ifaddrs* entry) { return entry ? entry->ifa_name : "(none)"; }
 
+    SysfsTree sysfs;
     AddressList list;
     std::map<std::string, std::pair<quint64, quint64>> counters; // name -> (in, out)
     bool countersFail = false;
@@ -127,6 +134,33 @@ TEST_F(DeviceSlots, WithoutWifiOrCellTheFirstOtherIsActive)
     EXPECT_FALSE(device.isCellOrWifi());
     EXPECT_FALSE(device.isWifi());
     EXPECT_EQ(device.wifiAddr(), nullptr);
+}
+
+TEST_F(DeviceSlots, AWiredDesktopsPhysicalLinkTakesTheWifiSlot)
+{
+    sysfs.add("enp3s0", "ether");
+    sysfs.add("eth1", "ether");
+    sysfs.add("br0", "bridge");
+    struct Case {
+        const char* what;
+        std::function<void(AddressList&)> fill;
+        const char* wifi; // host name in the Wi-Fi slot, nullptr for none
+    };
+    const Case cases[] = {
+        {"the physical link", [](AddressList& l) { l.v4("lo", "127.0.0.1").v4("br0", "10.0.3.1").v4("enp3s0", "192.168.5.2"); },
+         "enp3s0"},
+        {"an en0 wins over a wired en... listed first",
+         [](AddressList& l) { l.v4("enp3s0", "192.168.5.2").v4("en0", "192.168.1.7"); }, "en0"},
+        {"a bridge alone is no Wi-Fi", [](AddressList& l) { l.v4("br0", "10.0.3.1"); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list = AddressList();
+        c.fill(list);
+        VazDevice device;
+        EXPECT_EQ(device.isWifi(), c.wifi != nullptr);
+        EXPECT_STREQ(nameOf(device.slot(0).ip4), c.wifi ? c.wifi : "(none)");
+    }
 }
 
 TEST_F(DeviceSlots, WifiWinsOverCellular)

@@ -185,9 +185,13 @@ bool VazDevice::findInterface()
             break;
         if (family(entry) != AF_INET)
             continue;
-        if (startsWith(name, "en")) {
+        // The Wi-Fi slot takes only the interface of the Wi-Fi role; a wired
+        // "enp..." link is no Wi-Fi because of its first two letters.
+        if (sameName(name, "en0")) {
             if (!ifInet_[0].ip4)
                 ifInet_[0].ip4 = entry;
+        } else if (startsWith(name, "en")) {
+            continue; // another "en" interface is in no slot
         } else if (startsWith(name, "pdp_ip0")) {
             ifInet_[1].ip4 = entry;
         } else {
