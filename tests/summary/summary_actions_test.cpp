@@ -5,7 +5,7 @@
 #include "platform/services/BackgroundFetch.h"
 #include "platform/services/Resources.h"
 #include "platform/ui/UIKit.h"
-#include "tests/summary/SummaryScene.h"
+#include "tests/support/SummaryScene.h"
 #include "tests/support/ScreenTest.h"
 #include "usage/model/QuovanUsageModel.h"
 #include "usage/screens/QuovanEmailVC.h"

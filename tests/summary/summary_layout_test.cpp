@@ -2,7 +2,7 @@
 // sync, number of counters and idiom; the counter rows' texts.
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
-#include "tests/summary/SummaryScene.h"
+#include "tests/support/SummaryScene.h"
 #include "tests/support/ScreenTest.h"
 #include "usage/model/QuovanUsageModel.h"
 #include "usage/screens/CntrSumCell.h"

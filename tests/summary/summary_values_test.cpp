@@ -2,7 +2,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Resources.h"
 #include "platform/ui/UIKit.h"
-#include "tests/summary/SummaryScene.h"
+#include "tests/support/SummaryScene.h"
 #include "tests/support/ScreenTest.h"
 #include "usage/model/QuovanUsageModel.h"
 #include "usage/screens/ProgressBarView.h"

@@ -2,7 +2,17 @@
 
 #include "platform/services/Strings.h"
 #include "platform/ui/UILabel.h"
+#include "usage/screens/QuovanCounterEditVC.h"
+#include "usage/screens/QuovanCounterSelDate.h"
+#include "usage/screens/QuovanDetailsVC.h"
+#include "usage/screens/QuovanHistDayDumpVC.h"
+#include "usage/screens/QuovanHistDumpVC.h"
 #include "usage/screens/QuovanHistGraphVC.h"
+#include "usage/screens/QuovanNotificationsVC.h"
+#include "usage/screens/QuovanSetBadgeVC.h"
+#include "usage/screens/QuovanSetDataVC.h"
+#include "usage/screens/QuovanSetUnitsVC.h"
+#include "usage/screens/QuovanSettingsVC.h"
 #include "usage/screens/QuovanSummaryVC.h"
 #include "usage/screens/QuovanUsingVC.h"
 #include "usage/screens/QuovanUsingViewsVC.h"
@@ -48,10 +58,17 @@ void addSummaryScenes(UIStoryboard& sb)
 
     // PLACEHOLDER destinations, to be replaced by the real screens.
     sb.addScene(QStringLiteral("First Run"), [] { return placeholder("Setup"); });            // setup pager
-    sb.addScene(QStringLiteral("Details"), [] { return placeholder("Details"); });            // details screen
-    sb.addScene(QStringLiteral("Counter Editor"), [] { return placeholder("Counter"); });     // counter editor
+    sb.addScene(QStringLiteral("Details"), [] { return std::make_shared<QuovanDetailsVC>(); });
+    sb.addScene(QStringLiteral("Counter Editor"), [] { return std::make_shared<QuovanCounterEditVC>(); });
+    sb.addScene(QStringLiteral("EndDate"), [] { return std::make_shared<QuovanCounterSelDate>(); });
     sb.addScene(QStringLiteral("Billing History"), [] { return std::make_shared<QuovanHistGraphVC>(); });
-    sb.addScene(QStringLiteral("Settings"), [] { return placeholder("Settings"); });          // settings screen
+    sb.addScene(QStringLiteral("Settings"), [] { return std::make_shared<QuovanSettingsVC>(); });
+    sb.addScene(QStringLiteral("SetUnits"), [] { return std::make_shared<QuovanSetUnitsVC>(); });
+    sb.addScene(QStringLiteral("IconBadge"), [] { return std::make_shared<QuovanSetBadgeVC>(); });
+    sb.addScene(QStringLiteral("SetData"), [] { return std::make_shared<QuovanSetDataVC>(); });
+    sb.addScene(QStringLiteral("Notifications"), [] { return std::make_shared<QuovanNotificationsVC>(); });
+    sb.addScene(QStringLiteral("HistoryDump"), [] { return std::make_shared<QuovanHistDumpVC>(); });
+    sb.addScene(QStringLiteral("DayHistoryDump"), [] { return std::make_shared<QuovanHistDayDumpVC>(); });
 
     const QString summary = QStringLiteral("Summary");
     sb.addSegue(summary, QStringLiteral("UsingQuovan"), QStringLiteral("UsingQuovan"), UIStoryboardSegueKind::Modal);
@@ -62,6 +79,30 @@ void addSummaryScenes(UIStoryboard& sb)
     sb.addSegue(summary, QStringLiteral("AddCounter"), QStringLiteral("Counter Editor"));
     sb.addSegue(summary, QStringLiteral("Billing History"), QStringLiteral("Billing History"));
     sb.addSegue(summary, QStringLiteral("Settings"), QStringLiteral("Settings"));
+
+    // The details screen: the interface's editors and its history.
+    const QString details = QStringLiteral("Details");
+    sb.addSegue(details, QStringLiteral("Billing Cycle"), QStringLiteral("BillingCycle"));
+    sb.addSegue(details, QStringLiteral("Quota"), QStringLiteral("Quota"));
+    sb.addSegue(details, QStringLiteral("Adjust Usage"), QStringLiteral("AdjustUsage"));
+    sb.addSegue(details, QStringLiteral("Notifications"), QStringLiteral("Notifications"));
+    sb.addSegue(details, QStringLiteral("Billing History"), QStringLiteral("Billing History"));
+    sb.addSegue(QStringLiteral("Counter Editor"), QStringLiteral("EndDate"), QStringLiteral("EndDate"));
+
+    // The settings root, its choosers, the interfaces' overviews and the history tables.
+    const QString settings = QStringLiteral("Settings");
+    sb.addSegue(settings, QStringLiteral("Display Units"), QStringLiteral("SetUnits"));
+    sb.addSegue(settings, QStringLiteral("Icon Badge"), QStringLiteral("IconBadge"));
+    sb.addSegue(settings, QStringLiteral("Cellular Settings"), QStringLiteral("SetData"));
+    sb.addSegue(settings, QStringLiteral("WiFi Settings"), QStringLiteral("SetData"));
+    sb.addSegue(settings, QStringLiteral("History Samples"), QStringLiteral("HistoryDump"));
+    sb.addSegue(settings, QStringLiteral("Cellular Day History"), QStringLiteral("DayHistoryDump"));
+    sb.addSegue(settings, QStringLiteral("WiFi Day History"), QStringLiteral("DayHistoryDump"));
+    const QString setData = QStringLiteral("SetData");
+    sb.addSegue(setData, QStringLiteral("Billing Cycle"), QStringLiteral("BillingCycle"));
+    sb.addSegue(setData, QStringLiteral("Adjust Quota"), QStringLiteral("Quota"));
+    sb.addSegue(setData, QStringLiteral("Adjust Usage"), QStringLiteral("AdjustUsage"));
+    sb.addSegue(setData, QStringLiteral("Notifications"), QStringLiteral("Notifications"));
 }
 
 void registerSummaryStoryboard()

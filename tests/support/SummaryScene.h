@@ -1,6 +1,6 @@
 #pragma once
 // The first tab in a window over a usage bench: the summary screen as the
-// application shows it, for the summary tests.
+// application shows it, for the tests of the summary and the screens it opens.
 #include "platform/ui/UIKit.h"
 #include "tests/support/UsageFixture.h"
 #include "usage/screens/QuovanSummaryStoryboard.h"
@@ -20,9 +20,15 @@ struct SummaryScene {
     // The row's cell after a reload (the table's own cell for the row).
     UITableViewCell* cellAt(int row) const;
 
+    // The screen on top of the first tab's navigation stack.
+    UIViewController* top() const { return nav->topViewController(); }
+
     std::shared_ptr<UINavigationController> nav;
     std::shared_ptr<UITabBarController> tabs;
     std::unique_ptr<UIWindow> window;
 };
+
+// The cell of a row of any table, scrolled into view first.
+UITableViewCell* visibleCell(UITableView* table, int row, int section = 0);
 
 } // namespace quovan

@@ -1,4 +1,4 @@
-#include "tests/summary/SummaryScene.h"
+#include "tests/support/SummaryScene.h"
 
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/ScreenTest.h"
@@ -31,10 +31,13 @@ QuovanSummaryVC* SummaryScene::summary() const
     return static_cast<QuovanSummaryVC*>(nav->viewControllers().front().get());
 }
 
-UITableViewCell* SummaryScene::cellAt(int row) const
+UITableViewCell* SummaryScene::cellAt(int row) const { return visibleCell(table(), row); }
+
+UITableViewCell* visibleCell(UITableView* table, int row, int section)
 {
-    table()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0), UITableViewScrollPositionTop, false);
-    return table()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0));
+    const NSIndexPath ip = NSIndexPath::indexPathForRow(row, section);
+    table->scrollToRowAtIndexPath(ip, UITableViewScrollPositionTop, false);
+    return table->cellForRowAtIndexPath(ip);
 }
 
 } // namespace quovan

@@ -1,0 +1,26 @@
+#pragma once
+// A usage figure of the details screen: a heading, the date and time it
+// counts from, and the bytes received, sent and in all.
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITableViewCell.h"
+
+#include <QPointer>
+
+namespace quovan {
+
+class CntrSummaryCell : public UITableViewCell {
+    Q_OBJECT
+public:
+    explicit CntrSummaryCell(int style = UITableViewCellStyleDefault, const QString& reuseIdentifier = QString());
+
+    QPointer<UIImageView> iconView;
+    QPointer<UILabel> headingLabel, dateLabel, timeLabel, usageLabel, usageInLabel, usageOutLabel;
+
+    void layoutSubviews() override;
+
+private:
+    QPointer<UILabel> inCaption_, outCaption_;
+};
+
+} // namespace quovan

@@ -1,0 +1,40 @@
+#pragma once
+// Every stored usage sample, newest first, with the growth of each count
+// since the next older sample. The rows are taken once, at load.
+#include "platform/store/ObjectStore.h"
+#include "platform/ui/UITableViewController.h"
+
+#include <vector>
+
+namespace quovan {
+
+class QuovanHistDumpVC : public UITableViewController {
+    Q_OBJECT
+public:
+    QuovanHistDumpVC();
+
+    void loadView() override;
+    void viewDidLoad() override;
+    int supportedInterfaceOrientations() override { return UIInterfaceOrientationMaskPortrait; }
+    bool shouldAutorotate() override { return false; }
+    bool shouldAutorotateToInterfaceOrientation(int orientation) override
+    {
+        return orientation == UIInterfaceOrientationPortrait;
+    }
+
+    int numberOfSectionsInTableView(UITableView* tableView) override { return 1; }
+    int numberOfRowsInSection(UITableView* tableView, int section) override;
+    double heightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override { return 150; }
+    UITableViewCell* cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override {}
+
+    // Shows the same rows again; nothing is deleted or fetched.
+    void clearHistory(QObject* sender);
+
+    const std::vector<ManagedObjectPtr>& historyData() const { return historyData_; }
+
+private:
+    std::vector<ManagedObjectPtr> historyData_;
+};
+
+} // namespace quovan
