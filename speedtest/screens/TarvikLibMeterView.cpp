@@ -1,9 +1,10 @@
 #include "speedtest/screens/TarvikLibMeterView.h"
 
+#include "platform/ui/UIInterpolatedValue.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -43,17 +44,7 @@ double markDegrees(float mbps)
 
 } // namespace
 
-TarvikLibMeterView::TarvikLibMeterView(const CGRect& frame) : UIView(frame)
-{
-    initialize();
-    animation_.setDuration(kAnimationMs);
-    animation_.setEasingCurve(QEasingCurve::InOutQuad);
-    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { showAngle(v.toDouble()); });
-    connect(&animation_, &QVariantAnimation::finished, this, [this] {
-        showAngle(targetDegrees_);
-        Q_EMIT needleSettled(targetDegrees_);
-    });
-}
+TarvikLibMeterView::TarvikLibMeterView(const CGRect& frame) : UIView(frame) { initialize(); }
 
 void TarvikLibMeterView::initialize()
 {
@@ -88,22 +79,18 @@ void TarvikLibMeterView::setValue(float mbps)
     // NaN and infinities are no reading: the needle rests, as at 0.
     const float v = std::isfinite(mbps) ? std::max(0.0f, mbps) : 0.0f;
     targetDegrees_ = double(needleAngle(v)) * 180.0 / kPi;
-    animation_.stop();
-    if (!UIView::areAnimationsEnabled() || targetDegrees_ == shownDegrees_) {
-        showAngle(targetDegrees_);
-        Q_EMIT needleSettled(targetDegrees_);
-        return;
-    }
+    if (animation_)
+        animation_->stop();
     // Along the scale from the angle drawn now, never the short way through
     // the dial's empty bottom.
-    {
-        // Reconfiguring a stopped animation reports a value of its own: not a frame.
-        const QSignalBlocker quiet(&animation_);
-        animation_.setStartValue(shownDegrees_);
-        animation_.setEndValue(targetDegrees_);
-        animation_.setCurrentTime(0);
-    }
-    animation_.start();
+    const double target = targetDegrees_;
+    animation_ = UIInterpolatedValue::animate(
+        this, shownDegrees_, target, kAnimationMs / 1000.0, 0, [this](double degrees) { showAngle(degrees); },
+        [self = QPointer<TarvikLibMeterView>(this), target](bool finished) {
+            // With animations off this runs on a later pass: the view may be gone.
+            if (finished && self)
+                Q_EMIT self->needleSettled(target);
+        });
 }
 
 void TarvikLibMeterView::showAngle(double degrees)

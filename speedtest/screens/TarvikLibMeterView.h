@@ -4,13 +4,15 @@
 // needleAngle puts them, and a needle that turns about its inner end.
 // Setting a value animates the needle's angle along the scale from where it
 // is drawn now; with animations off it is set at once.
+#include "platform/ui/UIInterpolatedValue.h"
 #include "platform/ui/UIView.h"
 
 #include <QPixmap>
 #include <QPointF>
-#include <QVariantAnimation>
+#include <QPointer>
 
 namespace quovan {
+
 
 class TarvikLibMeterView : public UIView {
     Q_OBJECT
@@ -29,7 +31,7 @@ public:
     // Degrees: the angle drawn now and the one the needle is turning to.
     double shownAngle() const { return shownDegrees_; }
     double targetAngle() const { return targetDegrees_; }
-    bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+    bool isAnimating() const { return animation_ && animation_->isRunning(); }
 
     // Where the dial lies in the view: its pivot and radius.
     QPointF pivot() const;
@@ -59,7 +61,7 @@ private:
     QPointF anchor_{1.0, 0.5};
     double shownDegrees_ = -31;
     double targetDegrees_ = -31;
-    QVariantAnimation animation_;
+    QPointer<UIInterpolatedValue> animation_;
     QPixmap dial_; // the static dial at the last size and pixel density
 };
 
