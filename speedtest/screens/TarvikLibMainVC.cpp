@@ -7,6 +7,7 @@
 #include "platform/ui/UIStoryboard.h"
 #include "speedtest/engine/TarvikHistory.h"
 #include "speedtest/screens/TarvikLibRatingCell.h"
+#include "speedtest/screens/TarvikLibStartCell.h"
 
 #include <QCoreApplication>
 
@@ -44,21 +45,6 @@ constexpr ResultRow kResultRows[] = {
     {"UploadCell", "Upload", "Mbps", "UploadIcon.png"},
     {"TraceCell", "Trace", "Hops", "TraceIcon.png"},
 };
-
-// A row that holds one centred button sending startSpeedTest.
-UITableViewCell* makeStartCell(const QString& identifier, const QString& title, TarvikLibMainVC* screen)
-{
-    auto* cell = new UITableViewCell(UITableViewCellStyleDefault, identifier);
-    cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-    auto* button = new UIButton(UIButtonTypeSystem);
-    button->setTitle(title);
-    button->setTitleFont(UIFont::boldSystemFontOfSize(UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad ? 24 : 18));
-    button->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    button->setFrame(cell->contentView()->bounds());
-    button->addTarget(screen, &TarvikLibMainVC::startSpeedTest, UIControlEventTouchUpInside);
-    cell->contentView()->addSubview(button);
-    return cell;
-}
 
 } // namespace
 
@@ -100,10 +86,13 @@ void TarvikLibMainVC::loadView()
     table_->registerClassForCellReuseIdentifier<TarvikLibMeterCell>(QStringLiteral("MeterCell"));
     table_->registerClassForCellReuseIdentifier<SpeedTraceProgCell>(QStringLiteral("TraceProgCell"));
     table_->registerClassForCellReuseIdentifier<TarvikLibRatingCell>(QStringLiteral("SpeedRating"));
-    table_->registerCellPrototype(QStringLiteral("BeginTestCell"),
-                                  [this] { return makeStartCell(QStringLiteral("BeginTestCell"), QStringLiteral("Begin Test"), this); });
-    table_->registerCellPrototype(QStringLiteral("TestAgainCell"),
-                                  [this] { return makeStartCell(QStringLiteral("TestAgainCell"), QStringLiteral("Test Again"), this); });
+    for (const auto& [identifier, title] : {std::pair{"BeginTestCell", "Begin Test"}, std::pair{"TestAgainCell", "Test Again"}}) {
+        table_->registerCellPrototype(QString::fromLatin1(identifier), [this, identifier = identifier, title = title] {
+            auto* cell = new TarvikLibStartCell(QString::fromLatin1(identifier), QString::fromLatin1(title));
+            cell->button->addTarget(this, &TarvikLibMainVC::startSpeedTest, UIControlEventTouchUpInside);
+            return cell;
+        });
+    }
 
     abortButton_ = new UIButton(UIButtonTypeSystem);
     abortButton_->setTitle(QStringLiteral("Abort Test"));
