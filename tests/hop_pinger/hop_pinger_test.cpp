@@ -1,10 +1,9 @@
 // The per-hop pinger: its statistics rules, and real runs over the hops of a
 // trace through namespaces made here.
 #include "platform/foundation/MainThread.h"
+#include "tests/support/ChainClient.h"
 #include "tests/support/ForeignPinger.h"
 #include "tests/support/IcmpTesting.h"
-#include "tests/support/NetChain.h"
-#include "tests/support/TestEnv.h"
 #include "toolkit/net/VazNet.h"
 #include "toolkit/net/VazTrace.h"
 #include "toolkit/net/VazTracePing.h"
@@ -122,17 +121,12 @@ struct TraceWaiter : VazTraceDelegate {
 };
 
 // This thread inside the client of a fresh chain, with the hops of a quick
-// trace to its server; every test that sends starts with it.
-struct TracedChain {
-    NetChain chain;
-    std::unique_ptr<EnterNetNamespace> inside;
+// trace to its server.
+struct TracedChain : ChainClient {
     QVariantList hops;
-    explicit TracedChain(int routers) : chain(routers)
+    explicit TracedChain(int routers) : ChainClient(routers)
     {
-        if (!chain.ok())
-            return;
-        inside = std::make_unique<EnterNetNamespace>(chain.client());
-        if (!inside->ok())
+        if (!ok())
             return;
         auto trace = VazTrace::create();
         auto waiter = std::make_shared<TraceWaiter>();
@@ -141,13 +135,7 @@ struct TracedChain {
         if (spinUntil([&] { return waiter->finished; }, 20000))
             hops = trace->hops();
     }
-    bool ok() const { return chain.ok() && inside && inside->ok(); }
 };
-
-#define QUOVAN_INSIDE_CHAIN(net)                                                                                 \
-    QUOVAN_REQUIRE_ROOT();                                                                                       \
-    if (!(net).ok())                                                                                             \
-        GTEST_SKIP() << "not inside a namespace made by this test: " << (net).chain.error().toStdString();
 
 TraceHop hopOf(const QVariantList& hops, int i)
 {

@@ -2,10 +2,9 @@
 // packets caught in the peer, the gateway of a TTL-1 echo, the neighbour
 // table after a ping, and a NetBIOS query against a small responder.
 #include "platform/foundation/Log.h"
+#include "tests/support/ChainClient.h"
 #include "tests/support/ForeignPinger.h"
 #include "tests/support/IcmpTesting.h"
-#include "tests/support/NetChain.h"
-#include "tests/support/TestEnv.h"
 #include "toolkit/net/NetBiosPacket.h"
 #include "toolkit/net/VazNet.h"
 
@@ -71,24 +70,6 @@ struct Listener {
         return got < 0 ? QByteArray() : QByteArray(data, int(got));
     }
 };
-
-// This thread inside the client of a fresh chain; every test that sends
-// starts with it, so nothing leaves the namespaces made here.
-struct ChainClient {
-    NetChain chain;
-    std::unique_ptr<EnterNetNamespace> inside;
-    explicit ChainClient(int routers) : chain(routers)
-    {
-        if (chain.ok())
-            inside = std::make_unique<EnterNetNamespace>(chain.client());
-    }
-    bool ok() const { return chain.ok() && inside && inside->ok(); }
-};
-
-#define QUOVAN_INSIDE_CHAIN(net)                                                                                 \
-    QUOVAN_REQUIRE_ROOT();                                                                                       \
-    if (!(net).ok())                                                                                             \
-        GTEST_SKIP() << "not inside a namespace made by this test: " << (net).chain.error().toStdString();
 
 const QByteArray kMac = QByteArray::fromHex("02aabbccddee");
 
