@@ -1,6 +1,8 @@
 #pragma once
 // The HTML usage report of the current billing cycle, filled from the
 // templates "QuovanEmail" and "QuovanEmailResults".
+#include "platform/foundation/TextFormat.h"
+
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -10,17 +12,6 @@
 namespace quovan {
 
 class QuovanIfaModel;
-
-// One pass over a format: each "%@" takes the next value as it stands, "%%"
-// is a percent sign, and inserted values are never scanned again. nullopt
-// when the number of "%@" differs from the number of values.
-std::optional<QString> fillFormat(const QString& format, const QStringList& values);
-
-// printf-like formatting of a localized text with "%@" (QString), "%d" (int)
-// and "%.02f" (double, C locale) in one pass; nullopt on a mismatch.
-std::optional<QString> formatText(const QString& format, const QVariantList& args);
-
-QString htmlEscaped(const QString& text);
 
 // The HTML block of one interface; nullopt when the template is missing or
 // has another number of placeholders than nine.
