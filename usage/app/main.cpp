@@ -1,4 +1,5 @@
 // The program's entry: the application main loop with QuovanAppDelegate.
+#include "platform/ui/MKMapTileLoader.h"
 #include "platform/ui/UIApplication.h"
 #include "usage/app/DisplayPlatform.h"
 #include "usage/app/QuovanAppDelegate.h"
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
     // first closes the windows, and an activation still queued behind that
     // would bring the application back before it ends.
     TerminationSignals::install([](int) { QCoreApplication::exit(0); });
+    // Only the program itself falls back on the public tile server; tests and
+    // other users of the map view get no tiles unless "Map Tile Address" says where.
+    MKMapTileLoader::setDefaultTileAddress(MKMapTileLoader::kPublicTileAddress);
     QuovanStoryboards::registerAll();
     const int result = UIApplicationMain(
         argc, argv, [] { return std::make_shared<QuovanAppDelegate>(); }, QuovanStoryboards::mainStoryboardName());
