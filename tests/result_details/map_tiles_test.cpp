@@ -1,0 +1,184 @@
+// The map view's tiles from a loopback stand-in (never the public server),
+// the disk cache, the connection limit and the grid it falls back on; the
+// "Location" screen's region and pin.
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/MKMapTileLoader.h"
+#include "platform/ui/MKMapView.h"
+#include "speedtest/screens/TarvikLibDetailMapVC.h"
+#include "tests/result_details/ResultScreens.h"
+#include "tests/support/ScreenTest.h"
+#include "tests/support/TileStandIn.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace quovan {
+namespace {
+
+const CLLocationCoordinate2D kLondon{51.5074, -0.1278};
+const QColor kTile(40, 120, 200);
+
+struct TileSetting {
+    explicit TileSetting(const QVariant& address)
+    {
+        MKMapTileLoader::shared().resetForTesting();
+        QDir(qEnvironmentVariable("XDG_CACHE_HOME") + "/quovan/tiles").removeRecursively();
+        UserDefaults::standard().setObject(address, MKMapTileLoader::kTileAddressKey);
+    }
+    ~TileSetting()
+    {
+        UserDefaults::standard().removeObjectForKey(MKMapTileLoader::kTileAddressKey);
+        MKMapTileLoader::shared().resetForTesting();
+    }
+};
+
+int cachedTiles()
+{
+    int n = 0;
+    QDirIterator it(qEnvironmentVariable("XDG_CACHE_HOME") + "/quovan/tiles", {"*.png"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+bool isTileColour(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y) == kTile;
+}
+
+TEST(MapTiles, DrawnFromTheTileAddressTwoAtATimeAndCached)
+{
+    TileStandIn tiles;
+    ASSERT_TRUE(tiles.listen());
+    tiles.setDelayMs(30);
+    TileSetting setting(tiles.tileAddress());
+
+    MKMapView map(CGRect(0, 0, 390, 400));
+    map.setRegion(MKCoordinateRegionMakeWithDistance(kLondon, 1000, 1000));
+    map.addAnnotation({kLondon, QString(), QString()});
+    ASSERT_EQ(map.tileZoom(), 15) << "1000 m across 390 points";
+    QImage shot;
+    ASSERT_TRUE(waitUntil([&] {
+        shot = grabView(&map);
+        return isTileColour(shot, 5, 5) && isTileColour(shot, 384, 5) && isTileColour(shot, 5, 394);
+    })) << tiles.requests().size() << " tile requests";
+    EXPECT_TRUE(map.drewTiles());
+    saveScreenshotIfAsked(shot, "map_tiles");
+
+    const int asked = int(tiles.requests().size());
+    EXPECT_GE(asked, 3);
+    EXPECT_EQ(tiles.mostPendingAtOnce(), MKMapTileLoader::kMaxConnections);
+    const QRegularExpression path(QStringLiteral("^/15/(\\d+)/(\\d+)\\.png$"));
+    bool centreAsked = false;
+    for (const TileStandIn::Request& r : tiles.requests()) {
+        const auto m = path.match(r.path);
+        ASSERT_TRUE(m.hasMatch()) << r.path.toStdString();
+        centreAsked = centreAsked || m.captured(1) == QStringLiteral("16372");
+        EXPECT_TRUE(r.userAgent.startsWith("quovan/")) << r.userAgent.toStdString();
+    }
+    EXPECT_TRUE(centreAsked) << "longitude -0.1278 lies in column 16372 at zoom 15";
+    // The pin stays on top of the tiles, at the centre.
+    EXPECT_EQ(map.convertCoordinate(kLondon), CGPoint(195, 200));
+    EXPECT_EQ(shot.pixelColor(195, 200 - 25), QColor(Qt::red));
+    // The attribution's light box in the bottom right corner.
+    EXPECT_GT(shot.pixelColor(388, 398).lightness(), 200);
+
+    // A new view of the same place (tiles gone from memory) comes from the disk cache.
+    EXPECT_EQ(cachedTiles(), asked);
+    MKMapTileLoader::shared().resetForTesting();
+    MKMapView again(CGRect(0, 0, 390, 400));
+    again.setRegion(MKCoordinateRegionMakeWithDistance(kLondon, 1000, 1000));
+    EXPECT_TRUE(isTileColour(grabView(&again), 5, 5));
+    settle();
+    EXPECT_EQ(tiles.requests().size(), asked);
+}
+
+TEST(MapTiles, WithoutTilesTheGridAndPinAreDrawnAndEachTileIsAskedOnce)
+{
+    using Mode = TileStandIn::Mode;
+    for (Mode mode : {Mode::NotFound, Mode::NotAnImage, Mode::CloseAtOnce}) {
+        SCOPED_TRACE(int(mode));
+        TileStandIn tiles;
+        ASSERT_TRUE(tiles.listen());
+        tiles.setMode(mode);
+        TileSetting setting(tiles.tileAddress());
+        MKMapView map(CGRect(0, 0, 390, 400));
+        map.setRegion(MKCoordinateRegionMakeWithDistance(kLondon, 1000, 1000));
+        map.addAnnotation({kLondon, QString(), QString()});
+        grabView(&map);
+        ASSERT_GT(MKMapTileLoader::shared().pendingFetches(), 0);
+        ASSERT_TRUE(waitUntil([] { return MKMapTileLoader::shared().pendingFetches() == 0; }));
+        const qsizetype asked = tiles.requests().size();
+        const QImage after = grabView(&map);
+        settle(10);
+        EXPECT_EQ(tiles.requests().size(), asked) << "a failed tile is not asked for again at once";
+        EXPECT_FALSE(map.drewTiles());
+        EXPECT_FALSE(isTileColour(after, 5, 5));
+        EXPECT_EQ(after.pixelColor(195, 175), QColor(Qt::red)) << "the pin";
+        EXPECT_GT(distinctColours(after), 3) << "grid lines and their labels";
+        EXPECT_EQ(cachedTiles(), 0);
+    }
+}
+
+TEST(MapTiles, NoUsableAddressMeansNoRequestAtAll)
+{
+    TileStandIn tiles;
+    ASSERT_TRUE(tiles.listen());
+    const QString port = QString::number(QUrl(tiles.tileAddress()).port());
+    const QVariant cases[] = {
+        QVariant(),                                              // absent: no default outside the program
+        QString(),                                               // set empty: tiles off
+        QString("http://127.0.0.1:%1/tiles.png").arg(port),      // no placeholders
+        QString("file:///tmp/{z}/{x}/{y}.png"),                  // not the web
+        QString("ftp://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port), // not http(s)
+        42,                                                      // not a text
+    };
+    for (const QVariant& address : cases) {
+        SCOPED_TRACE(address.toString().toStdString());
+        TileSetting setting(address);
+        EXPECT_TRUE(MKMapTileLoader::shared().tileAddress().isEmpty());
+        MKMapView map(CGRect(0, 0, 390, 400));
+        map.setRegion(MKCoordinateRegionMakeWithDistance(kLondon, 1000, 1000));
+        EXPECT_FALSE(isBlankImage(grabView(&map))) << "the grid";
+        settle(5);
+    }
+    EXPECT_TRUE(tiles.requests().isEmpty());
+}
+
+TEST(LocationScreen, A1000MetreRegionAroundTheTestPlaceWithOneUntitledPin)
+{
+    TileSetting setting{QVariant(QString())}; // grid only
+    const struct {
+        std::optional<CLLocationCoordinate2D> loc;
+        CLLocationCoordinate2D centre;
+    } cases[] = {{kLondon, kLondon}, {std::nullopt, {0, 0}}};
+    for (const auto& c : cases) {
+        for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad}) {
+            auto screen = std::make_shared<TarvikLibDetailMapVC>();
+            screen->setLoc(c.loc);
+            ScreenOnWindow shown(screen, idiom);
+            MKMapView* map = screen->mapView();
+            ASSERT_NE(map, nullptr);
+            EXPECT_EQ(map->frame(), screen->view()->bounds()) << "the map fills the screen";
+            const MKCoordinateRegion r = map->region();
+            EXPECT_DOUBLE_EQ(r.center.latitude, c.centre.latitude);
+            EXPECT_DOUBLE_EQ(r.center.longitude, c.centre.longitude);
+            const MKCoordinateRegion expected = MKCoordinateRegionMakeWithDistance(c.centre, 1000, 1000);
+            EXPECT_DOUBLE_EQ(r.span.latitudeDelta, expected.span.latitudeDelta);
+            EXPECT_DOUBLE_EQ(r.span.longitudeDelta, expected.span.longitudeDelta);
+            ASSERT_EQ(map->annotations().size(), 1u);
+            EXPECT_TRUE(map->annotations()[0].title.isEmpty());
+            const QImage shot = grabView(shown.window.get());
+            EXPECT_FALSE(isBlankImage(shot));
+            saveScreenshotIfAsked(shot, QString("location_%1_%2").arg(c.loc ? "london" : "none").arg(idiom));
+        }
+    }
+}
+
+} // namespace
+} // namespace quovan
