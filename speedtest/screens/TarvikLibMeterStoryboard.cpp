@@ -1,6 +1,8 @@
 #include "speedtest/screens/TarvikLibMeterStoryboard.h"
 
 #include "platform/ui/UILabel.h"
+#include "speedtest/screens/TarvikChooseSrvr.h"
+#include "speedtest/screens/TarvikLibDetailMapVC.h"
 #include "speedtest/screens/TarvikLibMainVC.h"
 
 namespace quovan {
@@ -46,8 +48,8 @@ void defineTarvikLibMeterStoryboard(UIStoryboard& sb, const SpeedTestNavigationF
     // Screens opened from the test screen and the result details.
     sb.addScene(QStringLiteral("ShareMenu"), [] { return std::make_shared<SpeedTestPlaceholderScreen>(QStringLiteral("Share")); });              // PLACEHOLDER
     sb.addScene(QStringLiteral("Result Details"), [] { return std::make_shared<SpeedTestPlaceholderScreen>(QStringLiteral("Details")); });    // PLACEHOLDER
-    sb.addScene(QStringLiteral("Location"), [] { return std::make_shared<SpeedTestPlaceholderScreen>(QStringLiteral("Location")); });        // PLACEHOLDER
-    sb.addScene(QStringLiteral("ChooseServer"), [] { return std::make_shared<SpeedTestPlaceholderScreen>(QStringLiteral("Select Server")); }); // PLACEHOLDER
+    sb.addScene(QStringLiteral("Location"), [] { return std::make_shared<TarvikLibDetailMapVC>(); });
+    sb.addScene(QStringLiteral("ChooseServer"), [] { return std::make_shared<TarvikChooseSrvr>(); });
 }
 
 void registerTarvikLibMeterStoryboards(const SpeedTestNavigationFactory& makeNavigation)

@@ -7,6 +7,9 @@
 #include "speedtest/screens/ServerCell.h"
 #include "speedtest/screens/TarvikChooseSrvr.h"
 #include "tests/result_details/ResultScreens.h"
+#include "speedtest/screens/TarvikLibDetailMapVC.h"
+#include "speedtest/screens/TarvikLibMeterStoryboard.h"
+#include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
 
 #include <QGeoCoordinate>
@@ -179,6 +182,28 @@ TEST(ChooseServer, AMissingOrBrokenSiteListLeavesTheAutomaticChoice)
         tapView(rowCell(*screen, 0));
         settle();
         EXPECT_EQ(checkedRows(*screen), std::vector<int>{0});
+    }
+}
+
+TEST(ChooseServer, StoryboardScenesAndScreenshotsInBothIdioms)
+{
+    registerTarvikLibMeterStoryboards();
+    for (bool pad : {false, true}) {
+        auto board = UIStoryboard::storyboardWithName(speedTestStoryboardName(pad));
+        ASSERT_NE(board, nullptr);
+        EXPECT_NE(dynamic_cast<TarvikChooseSrvr*>(board->instantiateViewControllerWithIdentifier("ChooseServer").get()), nullptr);
+        EXPECT_NE(dynamic_cast<TarvikLibDetailMapVC*>(board->instantiateViewControllerWithIdentifier("Location").get()), nullptr);
+    }
+    SiteList list(kSites, QGeoCoordinate(51.5074, -0.1278));
+    TarvikTcpSrvr::defaultModel().saveSelectedServer(kSites[0].toMap());
+    for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad}) {
+        auto screen = std::make_shared<TarvikChooseSrvr>();
+        ScreenOnWindow shown(screen, idiom);
+        EXPECT_EQ(screen->table()->frame(), screen->view()->bounds());
+        const QImage shot = grabView(shown.window.get());
+        EXPECT_FALSE(isBlankImage(shot));
+        EXPECT_TRUE(labelsFit(shown.window.get()));
+        saveScreenshotIfAsked(shot, QString("choose_server_%1").arg(idiom));
     }
 }
 
