@@ -3,8 +3,6 @@
 #include "speedtest/engine/NdtFrame.h"
 #include "speedtest/engine/TarvikTcpNet.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -129,7 +127,6 @@ private:
     int control_;
     int listen_ = -1;
     int test_ = -1;
-    bool json_ = false;
     double perByte_ = 0; // the pace of the step's message, one byte at a time
 };
 
@@ -189,10 +186,7 @@ bool Session::sendBytes(int fd, const QByteArray& bytes, double perByteSeconds)
 
 bool Session::sendMessage(int type, const QByteArray& payload)
 {
-    QByteArray body = payload;
-    if (json_)
-        body = QJsonDocument(QJsonObject{{"msg", QString::fromLatin1(payload)}}).toJson(QJsonDocument::Compact);
-    return sendBytes(control_, NdtTestServer::frame(type, body), perByte_);
+    return sendBytes(control_, NdtTestServer::frame(type, payload), perByte_);
 }
 
 bool Session::readBytes(int fd, char* out, size_t n, double seconds)
@@ -221,10 +215,6 @@ bool Session::readMessage(int* type, QByteArray* payload, double seconds)
         return false;
     *type = h.type;
     *payload = body;
-    if (json_ && h.type != NdtMsgExtendedLogin) {
-        const QJsonObject o = QJsonDocument::fromJson(body).object();
-        *payload = o.value("msg").toString().toLatin1();
-    }
     return true;
 }
 
@@ -318,7 +308,7 @@ void Session::endlessQueue(const QByteArray& value)
 
 void Session::run()
 {
-    // Login: MSG_LOGIN with the test bits, or MSG_EXTENDED_LOGIN with JSON.
+    // Login: MSG_LOGIN with the test bits (the only login the client sends).
     if (before(NdtStep::Login) == Go::End)
         return;
     int type = 0;
@@ -331,15 +321,7 @@ void Session::run()
         log_.loginType = type;
         log_.loginPayload = payload;
     }
-    if (type == NdtMsgExtendedLogin) {
-        if (!script_.acceptExtendedLogin) {
-            event("refused");
-            return;
-        }
-        json_ = true;
-        const QJsonObject o = QJsonDocument::fromJson(payload).object();
-        tests = o.value("tests").toString().toInt();
-    } else if (type == NdtMsgLogin && payload.size() >= 1) {
+    if (type == NdtMsgLogin && payload.size() >= 1) {
         tests = static_cast<unsigned char>(payload[0]);
     } else {
         event("bad login");

@@ -61,7 +61,6 @@ struct NdtFault {
 
 struct NdtServerScript {
     bool controlOnIpv6 = false;      // control port on ::1 (test ports stay on 127.0.0.1)
-    bool acceptExtendedLogin = true; // false: a JSON login is refused (closed)
     QByteArray kickoff = "123456 654321";
     QStringList queue = {"0"};       // SRV_QUEUE payloads; "9990" awaits MSG_WAITING
     QByteArray version = "v3.7.0.2";
