@@ -93,6 +93,8 @@ public:
     void setSubmitResponse(const std::optional<QVariantMap>& response) { submitResponse_ = response; }
 
     bool bTesting() const { return bTesting_; }
+    // The NDT exchange has not returned yet (a start meanwhile is refused with StillEnding).
+    bool ndtExchangeRunning() const { return net_ != nullptr; }
     int ifa() const { return ifa_; }
     const QString& testName() const { return testName_; }
     const QDateTime& testDate() const { return testDate_; }

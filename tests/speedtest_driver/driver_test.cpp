@@ -112,8 +112,7 @@ public:
     void TearDown() override
     {
         // Let a test that failed half-way end its run before the objects go.
-        spinUntil([&] { return !driver.bTesting(); }, 15000);
-        spinUntil([] { return false; }, 50);
+        spinUntil([&] { return !driver.bTesting() && !driver.ndtExchangeRunning(); }, 15000);
         TarvikTcpSpeed::setNdtConfigForTesting(std::nullopt);
         HttpConnection::setDefaultTimeoutMsForTesting(0);
         WifiInfo::setSsidSourceForTesting({});
@@ -407,8 +406,7 @@ TEST_F(DriverTest, AnAbortDuringTheDownloadEndsAsUserAbortedAndAStartMeanwhileIs
     };
     driver.setDelegate(&screen);
     ASSERT_EQ(driver.startToServer(&locator), 0);
-    spinUntil([&] { return !screen.errors.isEmpty(); }, 20000);
-    spinUntil([] { return false; }, 100);
+    spinUntil([&] { return screen.statuses.count(SpeedTestEnded) == 2 && startWhileEnding != -1; }, 20000);
 
     EXPECT_EQ(startWhileEnding, TarvikTcpSpeed::StillEnding);
     ASSERT_EQ(screen.errors.size(), 1);
