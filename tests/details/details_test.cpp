@@ -7,6 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kernel/Reachability.h"
 #include "platform/ui/UIKit.h"
+#include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/SummaryScene.h"
 #include "toolkit/ui/VazTableCell.h"
@@ -275,6 +276,7 @@ TEST(DetailsScreenshots, BothIdiomsDrawEveryRow)
         const QImage shot = grabView(s.window.get());
         EXPECT_FALSE(isBlankImage(shot));
         EXPECT_GT(distinctColours(shot), 20);
+        EXPECT_TRUE(labelsFit(s.window.get()));
         saveScreenshotIfAsked(shot, idiom == UIUserInterfaceIdiomPad ? QStringLiteral("details_pad") : QStringLiteral("details_phone"));
     }
 }

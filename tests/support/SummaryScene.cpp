@@ -31,6 +31,31 @@ QuovanSummaryVC* SummaryScene::summary() const
     return static_cast<QuovanSummaryVC*>(nav->viewControllers().front().get());
 }
 
+bool SummaryScene::tapBarButton(const QString& text) const
+{
+    UIBarButtonItemView* button = nav->navigationBar()->buttonWithText(text);
+    if (!button)
+        return false;
+    tapView(button);
+    settle();
+    return true;
+}
+
+bool SummaryScene::tapBack() const
+{
+    const auto& stack = nav->viewControllers();
+    if (stack.size() < 2)
+        return false;
+    // The bar's back text: the screen below's back item, else its title.
+    UIViewController* below = stack[stack.size() - 2].get();
+    QString text = below->title();
+    if (auto item = below->navigationItem()->backBarButtonItem(); item && !item->title().isEmpty())
+        text = item->title();
+    else if (!below->navigationItem()->title().isEmpty())
+        text = below->navigationItem()->title();
+    return tapBarButton(text.isEmpty() ? QStringLiteral("Back") : text);
+}
+
 UITableViewCell* SummaryScene::cellAt(int row) const { return visibleCell(table(), row); }
 
 UITableViewCell* visibleCell(UITableView* table, int row, int section)

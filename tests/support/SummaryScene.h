@@ -22,6 +22,10 @@ struct SummaryScene {
 
     // The screen on top of the first tab's navigation stack.
     UIViewController* top() const { return nav->topViewController(); }
+    // Taps the navigation bar's button of that text, or its back button, as a
+    // user does; false when the bar shows no such button.
+    bool tapBarButton(const QString& text) const;
+    bool tapBack() const;
 
     std::shared_ptr<UINavigationController> nav;
     std::shared_ptr<UITabBarController> tabs;

@@ -210,7 +210,12 @@ void QuovanCounterEditVC::prepareForSegue(UIStoryboardSegue& segue, QObject*)
 void QuovanCounterEditVC::saveAction(QObject*)
 {
     QuovanCounterModel& counters = model().counters();
-    counters.setName(nameField_->text());
+    // A name is one line (it heads a row and an alert): pasted line breaks become spaces.
+    QString name = nameField_->text();
+    name.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar brk : {QChar(u'\n'), QChar(u'\r'), QChar(0x2028), QChar(0x2029), QChar(0x0085)})
+        name.replace(brk, QLatin1Char(' '));
+    counters.setName(name);
     counters.setEndDate(endDate_);
     counters.setDisabled(!enabledSwitch_->isOn(), alertOnEndDate_);
     // With the alert off, a pending one must not fire (and its handle goes).

@@ -42,7 +42,7 @@ public:
     void layoutSubviews() override
     {
         VazTableCell::layoutSubviews();
-        layoutCellRows(contentView(), {{textLabel, detailTextLabel}, {text2Label, detail2TextLabel}}, 0.3);
+        layoutCellRows(contentView(), {{textLabel, detailTextLabel}, {text2Label, detail2TextLabel}}, 0.34);
     }
 };
 
