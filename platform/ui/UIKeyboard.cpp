@@ -16,7 +16,7 @@ UIKeyboardInfo UIKeyboard::infoFor(UIView* input, bool showing) const
     CGRect area = UIScreen::mainScreen()->bounds();
     if (input && input->window())
         area = input->window()->bounds();
-    const double h = UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad ? padHeight : phoneHeight;
+    const double h = height;
     const CGRect on(0, area.height() - h, area.width(), h);
     const CGRect off(0, area.height(), area.width(), h);
     return UIKeyboardInfo{showing ? off : on, showing ? on : off, 0.25};

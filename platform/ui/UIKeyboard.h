@@ -1,7 +1,8 @@
 #pragma once
 // Keyboard will-show / will-hide notifications. A desktop has no on-screen
-// keyboard: a text input taking the focus announces one over the bottom of
-// its window, and losing it (to anything but another text input) hides it.
+// keyboard: a text input taking the focus announces one of no height at the
+// bottom of its window (so nothing shrinks for it), and losing the focus (to
+// anything but another text input) hides it.
 #include "platform/ui/UIKitTypes.h"
 #include <QObject>
 
@@ -17,8 +18,8 @@ class UIKeyboard : public QObject {
     Q_OBJECT
 public:
     static UIKeyboard* shared();
-    static constexpr double phoneHeight = 216;
-    static constexpr double padHeight = 264;
+    // What the announced keyboard covers.
+    static constexpr double height = 0;
 
     bool isShown() const { return shown_; }
     // Called by text inputs.

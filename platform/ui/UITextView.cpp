@@ -23,7 +23,12 @@ void UITextView::setText(const QString& text)
 }
 
 bool UITextView::isEditable() const { return !edit_->isReadOnly(); }
-void UITextView::setEditable(bool editable) { edit_->setReadOnly(!editable); }
+void UITextView::setEditable(bool editable)
+{
+    // A read-only text takes no keyboard: keys go on to the screen around it.
+    edit_->setReadOnly(!editable);
+    edit_->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+}
 void UITextView::setFont(const UIFont& font) { edit_->setFont(font); }
 
 void UITextView::setTextColor(const QColor& color)

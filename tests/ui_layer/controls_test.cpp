@@ -172,7 +172,7 @@ TEST(Controls, TextFieldKeyboardNotificationsAndDeferredFocus)
     settle();
     EXPECT_TRUE(field->isEditing());
     ASSERT_EQ(shows.size(), 1u);
-    EXPECT_EQ(shows[0].frameEnd, CGRect(0, 844 - UIKeyboard::phoneHeight, 390, UIKeyboard::phoneHeight));
+    EXPECT_EQ(shows[0].frameEnd, CGRect(0, 844, 390, 0)) << "no on-screen keyboard: nothing covered";
 
     field->userPressedReturn();
     EXPECT_EQ(delegate.returns, 1);

@@ -9,6 +9,7 @@
 //
 // Once dismissed it leaves its superview, tells its delegate and deletes
 // itself on the next event-loop pass (hold it in a QPointer).
+#include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIImage.h"
 #include "toolkit/ui/VazOverlayView.h"
 #include <QStringList>
@@ -17,7 +18,6 @@
 
 namespace quovan {
 
-class UIActivityIndicatorView;
 class VazPopoverView;
 
 class VazPopoverViewDelegate {

@@ -2,13 +2,18 @@
 
 #include "platform/services/Strings.h"
 #include "platform/ui/UILabel.h"
+#include "usage/screens/QuovanAdjustVC.h"
+#include "usage/screens/QuovanBillingCycleVC.h"
 #include "usage/screens/QuovanCounterEditVC.h"
 #include "usage/screens/QuovanCounterSelDate.h"
 #include "usage/screens/QuovanDetailsVC.h"
+#include "usage/screens/QuovanFirstRun.h"
+#include "usage/screens/QuovanHelpPopoverVC.h"
 #include "usage/screens/QuovanHistDayDumpVC.h"
 #include "usage/screens/QuovanHistDumpVC.h"
 #include "usage/screens/QuovanHistGraphVC.h"
 #include "usage/screens/QuovanNotificationsVC.h"
+#include "usage/screens/QuovanQuotaVC.h"
 #include "usage/screens/QuovanSetBadgeVC.h"
 #include "usage/screens/QuovanSetDataVC.h"
 #include "usage/screens/QuovanSetUnitsVC.h"
@@ -57,7 +62,16 @@ void addSummaryScenes(UIStoryboard& sb)
         sb.addScene(QStringLiteral("Help%1").arg(page), [page] { return std::make_shared<QuovanUsingViewsVC>(page); });
 
     // PLACEHOLDER destinations, to be replaced by the real screens.
-    sb.addScene(QStringLiteral("First Run"), [] { return placeholder("Setup"); });            // setup pager
+    sb.addScene(QStringLiteral("First Run"), [] { return std::make_shared<QuovanFirstRun>(); });
+    sb.addScene(QStringLiteral("BillingCycle"), [] { return std::make_shared<QuovanBillingCycleVC>(); });
+    sb.addScene(QStringLiteral("Quota"), [] { return std::make_shared<QuovanQuotaVC>(); });
+    sb.addScene(QStringLiteral("AdjustUsage"), [] { return std::make_shared<QuovanAdjustVC>(); });
+    sb.addScene(QStringLiteral("FirstRunInstructions"),
+                [] { return std::make_shared<QuovanHelpPopoverVC>(QuovanHelpPopoverVC::instructionsText()); });
+    sb.addScene(QStringLiteral("FirstRunQuotaHelp"),
+                [] { return std::make_shared<QuovanHelpPopoverVC>(QuovanHelpPopoverVC::quotaHelpText()); });
+    sb.addScene(QStringLiteral("FirstRunAdjustHelp"),
+                [] { return std::make_shared<QuovanHelpPopoverVC>(QuovanHelpPopoverVC::adjustHelpText()); });
     sb.addScene(QStringLiteral("Details"), [] { return std::make_shared<QuovanDetailsVC>(); });
     sb.addScene(QStringLiteral("Counter Editor"), [] { return std::make_shared<QuovanCounterEditVC>(); });
     sb.addScene(QStringLiteral("EndDate"), [] { return std::make_shared<QuovanCounterSelDate>(); });

@@ -1,0 +1,81 @@
+#pragma once
+// The quota editor of one interface: eight presets or a number of whole
+// megabytes typed in the field; 0 means no quota. Save stores the field.
+#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIViewController.h"
+#include "toolkit/net/ByteCount.h"
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+namespace quovan {
+
+class QuovanIfaModel;
+class QuovanFirstRunHelp;
+
+class QuovanQuotaVC : public UIViewController,
+                      public UITableViewDataSource,
+                      public UITableViewDelegate,
+                      public UITextFieldDelegate {
+    Q_OBJECT
+public:
+    struct Preset {
+        const char* label;
+        ByteCount bytes;
+    };
+    static const Preset presets[8];
+
+    QuovanQuotaVC();
+    ~QuovanQuotaVC() override;
+
+    QuovanIfaModel* ifa() const { return ifa_; }
+    void setIfa(QuovanIfaModel* ifa) { ifa_ = ifa; }
+    bool isFirstRun() const { return isFirstRun_; }
+    void setIsFirstRun(bool firstRun) { isFirstRun_ = firstRun; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    void didRotateFromInterfaceOrientation(int fromOrientation) override;
+    int supportedInterfaceOrientations() override;
+    // The Save button; the setup pager calls it with nullptr.
+    void saveAction(QObject* sender);
+
+    int numberOfRowsInSection(UITableView* table, int section) override;
+    UITableViewCell* cellForRowAtIndexPath(UITableView* table, const NSIndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(UITableView* table, const NSIndexPath& indexPath) override;
+    bool textFieldShouldReturn(UITextField* field) override;
+    void keyboardWillShow(const UIKeyboardInfo& info);
+    void keyboardWillHide(const UIKeyboardInfo& info);
+
+    UITableView* table() const { return table_; }
+    UITextField* quotaField() const { return quotaField_; }
+    UILabel* hdrLabel() const { return hdrLabel_; }
+    ByteCount quotaVal() const { return quotaVal_; }
+    std::optional<NSIndexPath> activeCellIndexPath() const { return activeCellIndexPath_; }
+    QuovanFirstRunHelp* help() const { return help_.get(); }
+
+private:
+    void popBack();
+
+    QuovanIfaModel* ifa_ = nullptr;
+    bool isFirstRun_ = false;
+    QPointer<UITableView> table_;
+    QPointer<UILabel> hdrLabel_;
+    QPointer<UILabel> unitLabel_;
+    QPointer<UITextField> quotaField_;
+    ByteCount quotaVal_ = 0;
+    std::optional<NSIndexPath> activeCellIndexPath_;
+    bool displayHelp_ = false;
+    std::shared_ptr<QuovanFirstRunHelp> help_;
+    bool keyboardShown_ = false;
+    double keyboardOverlap_ = 0;
+    double keyboardHeight_ = 0;
+    QMetaObject::Connection showConnection_, hideConnection_;
+};
+
+} // namespace quovan
