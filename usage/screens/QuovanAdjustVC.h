@@ -7,6 +7,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
+#include "usage/screens/QuovanIfaEditing.h"
 #include <QPointer>
 #include <memory>
 
@@ -15,14 +16,15 @@ namespace quovan {
 class QuovanIfaModel;
 class QuovanFirstRunHelp;
 
-class QuovanAdjustVC : public UIViewController, public UITextFieldDelegate, public UIActionSheetDelegate {
+class QuovanAdjustVC : public UIViewController,
+                      public QuovanIfaEditing, public UITextFieldDelegate, public UIActionSheetDelegate {
     Q_OBJECT
 public:
     QuovanAdjustVC();
     ~QuovanAdjustVC() override;
 
-    QuovanIfaModel* ifa() const { return ifa_; }
-    void setIfa(QuovanIfaModel* ifa) { ifa_ = ifa; }
+    QuovanIfaModel* ifa() const override { return ifa_; }
+    void setIfa(QuovanIfaModel* ifa) override { ifa_ = ifa; }
     bool isFirstRun() const { return isFirstRun_; }
     void setIsFirstRun(bool firstRun) { isFirstRun_ = firstRun; }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
+#include "usage/screens/QuovanIfaEditing.h"
 #include <QPointer>
 #include <memory>
 
@@ -48,6 +49,7 @@ private:
 };
 
 class QuovanBillingCycleVC : public UIViewController,
+                      public QuovanIfaEditing,
                              public UITableViewDataSource,
                              public UITableViewDelegate,
                              public UIPickerViewDataSource,
@@ -59,8 +61,8 @@ public:
     QuovanBillingCycleVC();
     ~QuovanBillingCycleVC() override;
 
-    QuovanIfaModel* ifa() const { return ifa_; }
-    void setIfa(QuovanIfaModel* ifa) { ifa_ = ifa; }
+    QuovanIfaModel* ifa() const override { return ifa_; }
+    void setIfa(QuovanIfaModel* ifa) override { ifa_ = ifa; }
     bool isFirstRun() const { return isFirstRun_; }
     void setIsFirstRun(bool firstRun) { isFirstRun_ = firstRun; }
 

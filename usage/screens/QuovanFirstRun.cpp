@@ -16,7 +16,6 @@ QuovanFirstRun::~QuovanFirstRun()
 {
     if (pageController_) {
         pageController_->setDelegate(nullptr);
-        pageController_->setDataSource(nullptr);
     }
 }
 

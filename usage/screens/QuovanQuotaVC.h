@@ -6,6 +6,7 @@
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
+#include "usage/screens/QuovanIfaEditing.h"
 #include "toolkit/net/ByteCount.h"
 #include <QPointer>
 #include <memory>
@@ -17,6 +18,7 @@ class QuovanIfaModel;
 class QuovanFirstRunHelp;
 
 class QuovanQuotaVC : public UIViewController,
+                      public QuovanIfaEditing,
                       public UITableViewDataSource,
                       public UITableViewDelegate,
                       public UITextFieldDelegate {
@@ -31,8 +33,8 @@ public:
     QuovanQuotaVC();
     ~QuovanQuotaVC() override;
 
-    QuovanIfaModel* ifa() const { return ifa_; }
-    void setIfa(QuovanIfaModel* ifa) { ifa_ = ifa; }
+    QuovanIfaModel* ifa() const override { return ifa_; }
+    void setIfa(QuovanIfaModel* ifa) override { ifa_ = ifa; }
     bool isFirstRun() const { return isFirstRun_; }
     void setIsFirstRun(bool firstRun) { isFirstRun_ = firstRun; }
 

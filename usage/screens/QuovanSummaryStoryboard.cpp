@@ -26,30 +26,6 @@ namespace quovan {
 
 namespace {
 
-// PLACEHOLDER screen for a destination whose screen is not built yet: it
-// shows its title only. Each scene below that uses it is replaced by the
-// real screen's factory, nothing else changes.
-class PlaceholderScreenVC : public UIViewController {
-public:
-    explicit PlaceholderScreenVC(const QString& title) { setTitle(title); }
-    void loadView() override
-    {
-        UIViewController::loadView();
-        view()->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
-        auto* label = new UILabel(view()->bounds());
-        label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        label->setTextAlignment(NSTextAlignmentCenter);
-        label->setTextColor(UIColor::grayColor());
-        label->setText(title());
-        view()->addSubview(label);
-    }
-};
-
-UIViewControllerPtr placeholder(const char* title)
-{
-    return std::make_shared<PlaceholderScreenVC>(localizedString(QString::fromUtf8(title)));
-}
-
 } // namespace
 
 QString summaryStoryboardName() { return QStringLiteral("QuovanSummary"); }
@@ -61,7 +37,6 @@ void addSummaryScenes(UIStoryboard& sb)
     for (int page = 1; page <= 4; ++page)
         sb.addScene(QStringLiteral("Help%1").arg(page), [page] { return std::make_shared<QuovanUsingViewsVC>(page); });
 
-    // PLACEHOLDER destinations, to be replaced by the real screens.
     sb.addScene(QStringLiteral("First Run"), [] { return std::make_shared<QuovanFirstRun>(); });
     sb.addScene(QStringLiteral("BillingCycle"), [] { return std::make_shared<QuovanBillingCycleVC>(); });
     sb.addScene(QStringLiteral("Quota"), [] { return std::make_shared<QuovanQuotaVC>(); });
