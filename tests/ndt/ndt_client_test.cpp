@@ -466,6 +466,7 @@ TEST(NdtClient, ADownloadWithoutEndIsEndedByTheClientAndCountsWhatArrived)
         ClientRun run = runAgainst(server, config, &recorder);
         ASSERT_EQ(run.result, 0) << "the server's results follow once the client closed the stream";
         ASSERT_TRUE(run.log);
+        EXPECT_TRUE(run.log->downloadCutByClient) << "the server's own limit ended it";
         EXPECT_GT(run.net->downBytes(), 0);
         EXPECT_LE(run.net->downBytes(), run.log->downloadBytes);
         EXPECT_GE(run.net->elapsedTime(), 0.8f);

@@ -552,8 +552,11 @@ bool Session::download(NdtFaultAction action, double* seconds)
         const ssize_t n = ::send(test_, block.constData(), trickle ? 1 : size_t(block.size()), MSG_NOSIGNAL);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        if (n <= 0)
-            break; // the client went away
+        if (n <= 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            log_.downloadCutByClient = true;
+            break;
+        }
         sent += n;
         {
             std::lock_guard<std::mutex> lock(mutex_);

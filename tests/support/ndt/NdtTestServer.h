@@ -89,6 +89,7 @@ struct NdtSessionLog {
     bool uploadPeriodic = true;  // the upload repeated its first 8192 bytes throughout
     QByteArray uploadHead;       // the first 8192 bytes of the upload
     int64_t downloadBytes = 0;   // bytes the server sent
+    bool downloadCutByClient = false; // the client closed the download while it was sent
     int queueMessages = 0;       // SRV_QUEUE messages sent
     QByteArray clientRate;       // the client's TEST_MSG payload after the download
     bool clientClosedControl = false; // the client closed the control connection at the end
