@@ -4,8 +4,9 @@
 // delegate on the main thread, waiting each time until the delegate has
 // handled it. Any non-zero answer of the delegate stops the run.
 //
-// One run at a time: start the next one only after the last report (phase
-// Finished, LookupsFinished or Aborted) of the previous one.
+// One run at a time: start the next one from the last report (phase
+// Finished, LookupsFinished or Aborted) of the previous one on; that report
+// already sees the run's final state (isTracing false, final progress).
 #include "platform/net/IcmpSocket.h"
 #include "toolkit/net/Guarded.h"
 #include "toolkit/net/TraceHop.h"
