@@ -425,21 +425,27 @@ int TarvikTcpNet::testSrv2Dev()
     double lastReport = start;
     downBytes_ = 0;
     for (;;) {
-        const double now = monotonicSeconds();
-        if (now >= streamEnd)
-            break;
-        if (!waitReady(testSock_, POLLIN, std::min(now + config_.ioTimeoutSeconds, streamEnd))) {
-            if (monotonicSeconds() >= streamEnd)
-                break;
-            return abortError(NdtNoDownloadData);
-        }
+        // Data already there is read at once; only an empty socket is waited for.
         const ssize_t n = ::recv(testSock_, msgBuf_, kStreamChunk, MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const double now = monotonicSeconds();
+            if (now >= streamEnd)
+                break;
+            if (!waitReady(testSock_, POLLIN, std::min(now + config_.ioTimeoutSeconds, streamEnd))) {
+                if (monotonicSeconds() >= streamEnd)
+                    break;
+                return abortError(NdtNoDownloadData);
+            }
+            continue;
+        }
         if (n <= 0)
             break; // the server closes when its test time is over
         downBytes_ += n;
         const double after = monotonicSeconds();
+        if (after >= streamEnd)
+            break;
         if (after - lastReport > config_.reportIntervalSeconds) {
             elapsedTime_ = float(after - start);
             downBPS_ = rateOf(downBytes_, elapsedTime_);

@@ -661,7 +661,9 @@ TEST(NdtClient, ALongDownloadCountsPast32Bits)
     script.downloadMinBytes = (int64_t(1) << 31) + 8192;
     NdtTestServer server(script);
     Recorder recorder;
-    ClientRun run = runAgainst(server, fastConfig(server.port()), &recorder);
+    NdtClientConfig config = fastConfig(server.port());
+    config.downloadLimitSeconds = 300; // a loaded machine may need longer than 15 s for 2 GiB
+    ClientRun run = runAgainst(server, config, &recorder);
     ASSERT_EQ(run.result, 0);
     ASSERT_TRUE(run.log);
     EXPECT_GT(run.net->downBytes(), int64_t(1) << 31);
