@@ -1,7 +1,13 @@
 #include "tests/speed_screen/SpeedScene.h"
 
+#include "platform/foundation/Plist.h"
+#include "platform/foundation/UserDefaults.h"
+#include "speedtest/engine/SpeedTestSettings.h"
 #include "speedtest/screens/TarvikLibMeterStoryboard.h"
 #include "tests/support/ScreenTest.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace quovan {
 
@@ -10,9 +16,24 @@ QVariantMap SpeedScene::loopbackServer()
     return QVariantMap{{"fqdn", "127.0.0.1"}, {"city", "Loopback"}, {"country", "ZZ"}};
 }
 
+void useLoopbackSiteList()
+{
+    // A search that falls back to the site list finds "localhost", never a public pool host.
+    static const QString path = [] {
+        const QString p = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("loopback-sites.plist"));
+        QDir().mkpath(QFileInfo(p).path());
+        writePlistFile(p, QVariantList{QVariantMap{{"site", "localhost"}, {"city", "Loopback"}, {"country", "ZZ"},
+                                                   {"lat", 48.5}, {"lng", -123.25}}});
+        return p;
+    }();
+    TarvikTcpSrvr::setSiteListPathForTesting(path);
+    UserDefaults::standard().setObject(QStringLiteral("%@"), SpeedTestSettings::kPoolPatternKey);
+}
+
 SpeedScene::SpeedScene(int idiom, std::shared_ptr<TarvikLibMainVC> screen)
 {
     UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
+    useLoopbackSiteList();
     TarvikTcpSrvr::defaultModel().setServer(loopbackServer());
     registerTarvikLibMeterStoryboards();
     auto sb = UIStoryboard::storyboardWithName(speedTestStoryboardName(idiom == UIUserInterfaceIdiomPad));

@@ -32,6 +32,9 @@ struct SpeedScene {
     std::unique_ptr<UIWindow> window;
 };
 
+// The locator's site list holds only "localhost" (host pattern "%@").
+void useLoopbackSiteList();
+
 // Drives the screen as the driver does: one status report, its answer.
 int report(TarvikLibMainVC* screen, int status);
 

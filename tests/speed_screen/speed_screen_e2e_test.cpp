@@ -1,0 +1,239 @@
+// The whole tab on loopback through the real screen: a click on "Begin
+// Test", the project's NDT test server, the web service's stand-in, a route
+// trace to 127.0.0.1, the history file read back by Python's plistlib.
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpConnection.h"
+#include "platform/services/WifiInfo.h"
+#include "speedtest/engine/SpeedTestSettings.h"
+#include "speedtest/engine/TarvikHistory.h"
+#include "speedtest/screens/TarvikLibRatingCell.h"
+#include "speedtest/screens/TarvikLibStartCell.h"
+#include "tests/locator/FakeInterfaces.h"
+#include "tests/speed_screen/SpeedScene.h"
+#include "tests/support/ScreenTest.h"
+#include "tests/support/http/HttpStandIn.h"
+#include "tests/support/ndt/NdtTestServer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quovan {
+namespace {
+
+bool icmpSocketPossible()
+{
+    for (int type : {SOCK_DGRAM, SOCK_RAW}) {
+        const int fd = ::socket(AF_INET, type, IPPROTO_ICMP);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+    }
+    return false;
+}
+
+TarvikTcpSpeed& driver() { return TarvikTcpSpeed::defaultModel(); }
+
+// The real screen, recording the phase it is in after each report it handled.
+class RecordingScreen : public TarvikLibMainVC {
+public:
+    QList<int> phases;
+    QList<int> statuses;
+    int TarvikTcpSpeedUpdateStatus(TarvikTcpSpeed* d, int status) override
+    {
+        const int answer = TarvikLibMainVC::TarvikTcpSpeedUpdateStatus(d, status);
+        statuses << status;
+        note();
+        return answer;
+    }
+    int VazTraceUpdateStatusForHop(VazTrace& trace, int phase, const TraceHop* hop) override
+    {
+        const int answer = TarvikLibMainVC::VazTraceUpdateStatusForHop(trace, phase, hop);
+        note();
+        return answer;
+    }
+    void note()
+    {
+        if (phases.isEmpty() || phases.last() != testPhase())
+            phases << testPhase();
+    }
+};
+
+// Python's reading of the history file: the number of records and the keys of the first.
+QStringList plistlibRead(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import plistlib,sys\nd=plistlib.load(open(sys.argv[1],'rb'))\n"
+                                 "print(len(d))\nprint(' '.join(sorted(d[0].keys())))\nprint(d[0].get('hops'))"),
+                  path});
+    if (!python.waitForFinished(20000) || python.exitCode() != 0)
+        return {QStringLiteral("python failed: ") + QString::fromUtf8(python.readAllStandardError())};
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+}
+
+class SpeedScreenEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(web.listen());
+        web.setRoute("/FindMyIp.php", HttpStandInRoute::json(R"({"ip":"203.0.113.9","hostname":"client.example.test"})"));
+        web.setRoute("/submit/speed_result.php", HttpStandInRoute::json(R"({"star_overall":7,"text_overall":"Good"})"));
+        UserDefaults::standard().setObject(web.baseUrl(), SpeedTestSettings::kServiceAddressKey);
+        FakeInterfaces::install(FakeInterfaces::Network::Wifi);
+        WifiInfo::setSsidSourceForTesting([] { return QStringLiteral("HomeNet"); });
+        VazTrace::setConnectivityCheckForTesting([] { return true; });
+        QFile::remove(TarvikHistory::filePath());
+        driver().setResults(std::nullopt);
+    }
+    void TearDown() override
+    {
+        if (!QTest::qWaitFor([] { return !driver().bTesting() && !VazTrace::defaultTrace().isTracing(); }, 20000))
+            ADD_FAILURE() << "the test or its trace never ended";
+        settle();
+        TarvikTcpSpeed::setNdtConfigForTesting(std::nullopt);
+        VazTrace::setConnectivityCheckForTesting({});
+        WifiInfo::setSsidSourceForTesting({});
+        FakeInterfaces::uninstall();
+        UserDefaults::standard().removeObjectForKey(SpeedTestSettings::kServiceAddressKey);
+    }
+    void useNdtServer(const NdtServerScript& script)
+    {
+        ndt = std::make_unique<NdtTestServer>(script);
+        ASSERT_TRUE(ndt->ok());
+        NdtClientConfig config;
+        config.controlPort = ndt->port();
+        config.uploadSeconds = 0.5;
+        config.ioTimeoutSeconds = 2;
+        config.connectTimeoutSeconds = 2;
+        TarvikTcpSpeed::setNdtConfigForTesting(config);
+    }
+    static void tapStart(SpeedScene& scene, int row)
+    {
+        auto* start = dynamic_cast<TarvikLibStartCell*>(scene.cellAt(row));
+        ASSERT_NE(start, nullptr) << "no start row at " << row;
+        tapView(start->button);
+    }
+
+    HttpStandIn web;
+    std::unique_ptr<NdtTestServer> ndt;
+};
+
+TEST_F(SpeedScreenEndToEnd, ACompleteTestIsTracedStoredSubmittedAndRated)
+{
+    if (!icmpSocketPossible())
+        GTEST_SKIP() << "no ICMP socket can be made here (needs root or ping_group_range)";
+    NdtServerScript script;
+    script.downloadSeconds = 0.3;
+    script.uploadSeconds = 0.5;
+    useNdtServer(script);
+    auto recording = std::make_shared<RecordingScreen>();
+    SpeedScene scene(UIUserInterfaceIdiomPhone, recording);
+    ASSERT_EQ(scene.rowIds().value(2), QStringLiteral("BeginTestCell"));
+
+    tapStart(scene, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->ratings().has_value(); }, 60000)) << "no rating arrived";
+    settle();
+
+    QList<int> phases = recording->phases;
+    phases.removeAll(0);
+    // The server ran the upload first, then the download.
+    EXPECT_EQ(phases, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(recording->bAbort());
+    EXPECT_EQ(scene.rowIds().size(), 7);
+    EXPECT_TRUE(recording->shareButton()->isEnabled());
+    EXPECT_TRUE(recording->abortButton()->isHidden());
+    EXPECT_NE(recording->pingCell()->valLbl->text(), QStringLiteral("--"));
+    EXPECT_EQ(recording->traceCell()->valLbl->text(), QStringLiteral("1")) << "one hop to loopback";
+
+    // One record stored, which plistlib reads with the route.
+    const QStringList python = plistlibRead(TarvikHistory::filePath());
+    ASSERT_EQ(python.size(), 3) << python.join('\n').toStdString();
+    EXPECT_EQ(python[0], QStringLiteral("1"));
+    const QStringList keys = python[1].split(' ');
+    for (const char* key : {"hops", "trace", "download_rate", "upload_rate", "ping", "test_date", "test_name"})
+        EXPECT_TRUE(keys.contains(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(python[2], QStringLiteral("1"));
+
+    // One submission, with the route.
+    const QList<HttpStandInRequest> posts = web.requestsTo("/submit/speed_result.php");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.first().method, QByteArray("POST"));
+    const std::optional<QJsonObject> json = posts.first().jsonBody();
+    ASSERT_TRUE(json.has_value());
+    EXPECT_TRUE(json->contains("tested_date"));
+    EXPECT_EQ(json->value("hops").toInt(), 1);
+    ASSERT_TRUE(json->value("trace").isArray());
+    EXPECT_EQ(json->value("trace").toArray().size(), 1);
+
+    // A rating of 7: three full stars, one half, one empty.
+    auto* rating = dynamic_cast<TarvikLibRatingCell*>(scene.cellAt(6));
+    ASSERT_NE(rating, nullptr);
+    const QString F = "RatingsStarFull.png", H = "RatingsStarHalf.png", E = "RatingsStarEmpty.png";
+    const QStringList expected{F, F, F, H, E};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rating->stars()[i]->image(), UIImage::imageNamed(expected[i])) << "star " << i + 1;
+    EXPECT_EQ(rating->speedRatingLbl->text(), QStringLiteral("Good"));
+
+    // Units tapped four times come back to Mbps, the rows from the driver's last rates.
+    for (int i = 0; i < 4; ++i)
+        recording->unitsButton()->trigger();
+    TarvikLibTestCell expectedDown;
+    expectedDown.updateValue(driver().downBPS(), 0);
+    EXPECT_EQ(recording->downloadCell()->valLbl->text(), expectedDown.valLbl->text());
+    EXPECT_EQ(recording->downloadCell()->unitsLbl->text(), QStringLiteral("Mbps"));
+
+    // The header opens the result's details.
+    scene.table()->userSelectRow(NSIndexPath::indexPathForRow(0, 0));
+    settle();
+    EXPECT_EQ(scene.topScreen()->storyboardIdentifier(), QStringLiteral("Result Details"));
+}
+
+TEST_F(SpeedScreenEndToEnd, AServerThatClosesAtOnceIsTooBusyAndTestAgainFindsAnother)
+{
+    if (!icmpSocketPossible())
+        GTEST_SKIP() << "no ICMP socket can be made here (needs root or ping_group_range)";
+    NdtServerScript busy;
+    busy.faults = {NdtFault{NdtStep::Login, NdtFaultAction::CloseControl, {}, 0}};
+    useNdtServer(busy);
+    auto recording = std::make_shared<RecordingScreen>();
+    SpeedScene scene(UIUserInterfaceIdiomPhone, recording);
+    tapStart(scene, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->testPhase() == 5 && !driver().bTesting(); }, 30000));
+    settle();
+    EXPECT_TRUE(recording->bAbort());
+    EXPECT_EQ(scene.rowIds().value(5), QStringLiteral("TestAgainCell"));
+    EXPECT_FALSE(QFile::exists(TarvikHistory::filePath())) << "nothing stored";
+    EXPECT_TRUE(web.requestsTo("/submit/speed_result.php").isEmpty()) << "nothing submitted";
+    auto alert = recording->alertSpeedTest();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), QStringLiteral("Server Too Busy For Accurate Result - Select New Server or Restart Test"));
+    EXPECT_TRUE(TarvikTcpSrvr::defaultModel().serverURL().isNull());
+
+    // "Test Again" searches anew and, once the (loopback) server is found,
+    // starts the test by itself; this time the server serves.
+    alert->userTappedButtonAtIndex(0);
+    NdtServerScript good;
+    good.downloadSeconds = 0.3;
+    good.uploadSeconds = 0.5;
+    useNdtServer(good);
+    recording->statuses.clear();
+    tapStart(scene, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->statuses.contains(SpeedTestStarted); }, 30000))
+        << "the test did not start after the search";
+    EXPECT_EQ(recording->netInfoCell()->srvLbl->text(), QStringLiteral("Server: Loopback"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->testPhase() == 5 && !driver().bTesting(); }, 60000));
+    EXPECT_FALSE(recording->bAbort());
+}
+
+} // namespace
+} // namespace quovan
