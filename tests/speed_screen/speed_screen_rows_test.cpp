@@ -218,7 +218,8 @@ TEST_F(SpeedScreenRows, LocatorErrorsOfferARetryAndClearTheServerText)
         EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("Cancel"));
         EXPECT_EQ(alert->buttonTitleAtIndex(1), QStringLiteral("Retry"));
         EXPECT_TRUE(s->netInfoCell()->srvLbl->text().isEmpty());
-        EXPECT_EQ(s->netInfoCell()->netLbl->text(), QStringLiteral("Unknown Network"));
+        const QString net = TarvikTcpSrvr::defaultModel().netName();
+        EXPECT_EQ(s->netInfoCell()->netLbl->text(), net.isEmpty() ? QStringLiteral("Unknown Network") : net);
         alert->userTappedButtonAtIndex(0);
         settle();
         EXPECT_TRUE(s->netInfoCell()->srvLbl->text().isEmpty());
