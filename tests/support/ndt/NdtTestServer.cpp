@@ -26,7 +26,8 @@ double nowSeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-int listenOnLoopback(int* port, bool ipv6 = false)
+// address: an IPv4 text of 127.0.0.0/8 (default 127.0.0.1); *port 0 picks a free port.
+int listenOnLoopback(int* port, bool ipv6 = false, const QByteArray& ipv4 = QByteArray())
 {
     const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -44,6 +45,11 @@ int listenOnLoopback(int* port, bool ipv6 = false)
         auto* a = reinterpret_cast<sockaddr_in*>(&storage);
         a->sin_family = AF_INET;
         a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a->sin_port = htons(quint16(*port));
+        if (!ipv4.isEmpty() && (::inet_pton(AF_INET, ipv4.constData(), &a->sin_addr) != 1 || (ntohl(a->sin_addr.s_addr) >> 24) != 127)) {
+            ::close(fd);
+            return -1;
+        }
         len = sizeof *a;
     }
     auto* address = reinterpret_cast<sockaddr*>(&storage);
@@ -418,7 +424,7 @@ bool Session::runTest(int test)
     if (go == Go::End)
         return false;
     int port = 0;
-    listen_ = listenOnLoopback(&port);
+    listen_ = listenOnLoopback(&port, false, script_.address);
     if (listen_ < 0)
         return false;
     if (go == Go::Normal && !sendMessage(NdtTestPrepare, QByteArray::number(port)))
@@ -646,7 +652,8 @@ QByteArray NdtTestServer::frame(int type, const QByteArray& payload)
 NdtTestServer::NdtTestServer(NdtServerScript script)
     : script_(std::move(script))
 {
-    listenFd_ = listenOnLoopback(&port_, script_.controlOnIpv6);
+    port_ = script_.controlPort;
+    listenFd_ = listenOnLoopback(&port_, script_.controlOnIpv6, script_.address);
     if (listenFd_ != -1)
         thread_ = std::thread([this] { run(); });
 }

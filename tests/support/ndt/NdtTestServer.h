@@ -61,6 +61,8 @@ struct NdtFault {
 
 struct NdtServerScript {
     bool controlOnIpv6 = false;      // control port on ::1 (test ports stay on 127.0.0.1)
+    QByteArray address;              // IPv4 of 127.0.0.0/8 for all ports (empty: 127.0.0.1)
+    int controlPort = 0;             // 0: a free port
     QByteArray kickoff = "123456 654321";
     QStringList queue = {"0"};       // SRV_QUEUE payloads; "9990" awaits MSG_WAITING
     QByteArray version = "v3.7.0.2";
