@@ -364,8 +364,8 @@ void TarvikLibMainVC::unitsSelected(QObject*)
 
 void TarvikLibMainVC::showShareResults(QObject*)
 {
-    if (popMenu_)
-        return; // one menu at a time
+    if (popMenu_ && !popMenu_->isDismissing())
+        return; // one menu at a time; one that is shrinking away may be replaced
     std::shared_ptr<UIStoryboard> sb = storyboard();
     UIViewControllerPtr share = sb ? sb->instantiateViewControllerWithIdentifier(QStringLiteral("ShareMenu")) : nullptr;
     if (!share)

@@ -10,6 +10,7 @@
 #include "speedtest/screens/TarvikLibStartCell.h"
 #include "tests/locator/FakeInterfaces.h"
 #include "tests/speed_screen/SpeedScene.h"
+#include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/http/HttpStandIn.h"
 #include "tests/support/ndt/NdtTestServer.h"
@@ -141,8 +142,12 @@ TEST_F(SpeedScreenEndToEnd, ACompleteTestIsTracedStoredSubmittedAndRated)
     ASSERT_EQ(scene.rowIds().value(2), QStringLiteral("BeginTestCell"));
 
     tapStart(scene, 2);
+    // The window changes size while the test runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->testPhase() == 2; }, 30000));
+    scene.window->resize(700, 900);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recording->ratings().has_value(); }, 60000)) << "no rating arrived";
     settle();
+    EXPECT_TRUE(labelsFit(scene.window.get()));
 
     QList<int> phases = recording->phases;
     phases.removeAll(0);

@@ -427,5 +427,37 @@ TEST_F(SpeedScreenRows, TheAbortButtonStaysOnItsRowThroughResizesAndScrolling)
     EXPECT_EQ(report(s, 31), 1);
 }
 
+TEST_F(SpeedScreenRows, AShareMenuReopenedWhileTheOldOneShrinksSurvivesItsEnding)
+{
+    SpeedScene scene;
+    TarvikLibMainVC* s = scene.screen();
+    trace(s, 1);
+    trace(s, 8);
+    ASSERT_TRUE(s->shareButton()->isEnabled());
+    s->shareButton()->trigger();
+    QPointer<VazPopoverMenu> first = s->popMenu();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(s->shareButton()->image(), UIImage::imageNamed(QStringLiteral("SystemMenuOpen.png")));
+    s->shareButton()->trigger();
+    EXPECT_EQ(s->popMenu(), first) << "one menu at a time";
+
+    first->dismiss();
+    s->shareButton()->trigger(); // during the shrink
+    QPointer<VazPopoverMenu> second = s->popMenu();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    settle();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(s->popMenu(), second) << "the old menu's ending leaves the new one";
+    EXPECT_NE(s->shareVC(), nullptr);
+    EXPECT_FALSE(s->shareButton()->image().isNull());
+
+    second->dismiss();
+    settle();
+    EXPECT_EQ(s->popMenu(), nullptr);
+    EXPECT_EQ(s->shareVC(), nullptr);
+    EXPECT_TRUE(s->shareButton()->image().isNull());
+}
+
 } // namespace
 } // namespace quovan
