@@ -3,6 +3,7 @@
 // trace to 127.0.0.1, the history file read back by Python's plistlib.
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpConnection.h"
+#include "platform/services/LocationManager.h"
 #include "platform/services/WifiInfo.h"
 #include "speedtest/engine/SpeedTestSettings.h"
 #include "speedtest/engine/TarvikHistory.h"
@@ -238,6 +239,46 @@ TEST_F(SpeedScreenEndToEnd, AServerThatClosesAtOnceIsTooBusyAndTestAgainFindsAno
     EXPECT_EQ(recording->netInfoCell()->srvLbl->text(), QStringLiteral("Server: Loopback"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recording->testPhase() == 5 && !driver().bTesting(); }, 60000));
     EXPECT_FALSE(recording->bAbort());
+}
+
+TEST_F(SpeedScreenEndToEnd, WithoutLocationServicesTheChooserIsOffered)
+{
+    SpeedScene scene;
+    TarvikLibMainVC* s = scene.screen();
+    LocationManager::setSourceFactoryForTesting([](QObject*) -> QGeoPositionInfoSource* { return nullptr; });
+    TarvikTcpSrvr::defaultModel().setServer(std::nullopt);
+    tapStart(scene, 2);
+    LocationManager::setSourceFactoryForTesting({});
+    EXPECT_EQ(s->testPhase(), 0) << "no test without a server";
+    EXPECT_EQ(s->netInfoCell()->srvLbl->text(), QStringLiteral("No Test Server Found"));
+    auto alert = s->alertSpeedSrvr();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), QStringLiteral("Could not determine location.  Enable Location Services or Manual Choose a Server."));
+    ASSERT_EQ(alert->numberOfButtons(), 2);
+    alert->userTappedButtonAtIndex(1);
+    settle();
+    EXPECT_EQ(scene.topScreen()->storyboardIdentifier(), QStringLiteral("ChooseServer"));
+}
+
+TEST_F(SpeedScreenEndToEnd, WithoutASiteListOrLookupTheSearchFailsWithARetry)
+{
+    SpeedScene scene;
+    TarvikLibMainVC* s = scene.screen();
+    TarvikTcpSrvr::setSiteListPathForTesting(QStringLiteral("/nonexistent/NdtSites.plist"));
+    TarvikTcpSrvr::defaultModel().setServer(std::nullopt);
+    EXPECT_FALSE(s->locateServer());
+    EXPECT_EQ(s->netInfoCell()->srvLbl->text(), QStringLiteral("Locating Server..."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->alertSpeedSrvrErr() != nullptr; }, 30000));
+    EXPECT_EQ(s->alertSpeedSrvrErr()->title(), QStringLiteral("Server Not Found"));
+    EXPECT_TRUE(s->netInfoCell()->srvLbl->text().isEmpty());
+    EXPECT_EQ(s->netInfoCell()->iconView->image(), UIImage::imageNamed(QStringLiteral("WifiIconBlue.png")));
+    // Retry with the list back: the server is found.
+    useLoopbackSiteList();
+    s->alertSpeedSrvrErr()->userTappedButtonAtIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !TarvikTcpSrvr::defaultModel().serverURL().isNull(); }, 30000));
+    settle();
+    EXPECT_EQ(s->netInfoCell()->srvLbl->text(), QStringLiteral("Server: Loopback"));
+    EXPECT_EQ(s->testPhase(), 0) << "found while idle: no test starts by itself";
 }
 
 } // namespace
