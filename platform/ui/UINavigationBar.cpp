@@ -1,6 +1,7 @@
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/CGContext.h"
 #include "platform/ui/UIFont.h"
+#include "platform/ui/UIViewController.h"
 #include <QFontMetricsF>
 
 namespace quovan {
@@ -36,11 +37,18 @@ void UINavigationBar::clearButtons()
 }
 
 void UINavigationBar::showItem(UINavigationItem* item, const QString& title, const QString& backTitle,
-                               std::function<void()> onBack)
+                               std::function<void()> onBack, UIViewController* owner)
 {
     clearButtons();
     title_ = title;
-    auto make = [this](UIBarButtonItemPtr i, std::function<void()> tap = {}) {
+    const QPointer<UIViewController> screen(owner);
+    auto make = [this, screen](UIBarButtonItemPtr i, std::function<void()> tap = {}) {
+        if (!tap && screen) {
+            tap = [item = std::weak_ptr<UIBarButtonItem>(i), screen]() {
+                if (auto held = item.lock(); held && screen)
+                    held->trigger(screen);
+            };
+        }
         UIView* custom = i->customView();
         auto* v = new UIBarButtonItemView(i, std::move(tap));
         v->setTintColor(tint_);

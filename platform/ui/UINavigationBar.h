@@ -12,9 +12,11 @@ public:
     UINavigationBar();
     static constexpr double height = 44;
 
-    // What the bar shows; backTitle empty = no back button.
+    // What the bar shows; backTitle empty = no back button. The item's
+    // buttons perform their segues on owner, the screen the item belongs to
+    // (nullptr: the controller nearest to the bar).
     void showItem(UINavigationItem* item, const QString& title, const QString& backTitle,
-                  std::function<void()> onBack);
+                  std::function<void()> onBack, UIViewController* owner = nullptr);
     QString titleText() const { return title_; }
     // The view of the item with that shown text (back button included), for taps; nullptr when absent.
     UIBarButtonItemView* buttonWithText(const QString& text) const;

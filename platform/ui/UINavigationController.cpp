@@ -86,7 +86,7 @@ void UINavigationController::refreshBar()
             back = localizedString(QStringLiteral("Back"));
     }
     const QString title = top->navigationItem()->title().isEmpty() ? top->title() : top->navigationItem()->title();
-    bar_->showItem(top->navigationItem(), title, back, [this]() { popViewControllerAnimated(true); });
+    bar_->showItem(top->navigationItem(), title, back, [this]() { popViewControllerAnimated(true); }, top);
     itemConnection_ = connect(top->navigationItem(), &UINavigationItem::changed, this, [this]() {
         QMetaObject::invokeMethod(this, [this]() { refreshBar(); }, Qt::QueuedConnection);
     });

@@ -180,6 +180,33 @@ TEST(SummarySegues, RowsAndButtonsSetWhatTheNextScreenShows)
     EXPECT_EQ(s.nav->topViewController()->storyboardIdentifier(), QStringLiteral("First Run"));
 }
 
+TEST(SummarySegues, ClickingTheBarButtonsOpensTheirScreens)
+{
+    UsageBench bench;
+    SummaryScene s(bench);
+    UINavigationBar* bar = s.nav->navigationBar();
+
+    UIBarButtonItemView* settings = bar->buttonWithText(QStringLiteral("Settings"));
+    ASSERT_NE(settings, nullptr);
+    tapView(settings);
+    settle();
+    ASSERT_EQ(s.nav->viewControllers().size(), 2u);
+    EXPECT_EQ(s.nav->topViewController()->storyboardIdentifier(), QStringLiteral("Settings"));
+    s.nav->popViewControllerAnimated(false);
+    settle();
+
+    UIBarButtonItemView* help = bar->buttonWithText(QStringLiteral("?"));
+    ASSERT_NE(help, nullptr);
+    tapView(help);
+    settle();
+    auto* pager = dynamic_cast<QuovanUsingVC*>(s.tabs->presentedViewController());
+    ASSERT_NE(pager, nullptr) << "the how-to pages are presented";
+    EXPECT_FALSE(pager->isFirstRun());
+    pager->introFinished();
+    settle();
+    EXPECT_EQ(s.nav->viewControllers().size(), 1u);
+}
+
 TEST(EmailReport, ComposerOnlyWhenMailCanBeSentAndTheTemplatesServe)
 {
     UsageBench bench; // 10 May 2024, 12:00 UTC
