@@ -60,6 +60,25 @@ void UILabel::setAdjustsFontSizeToFitWidth(bool adjusts)
     update();
 }
 
+void UILabel::setMinimumScaleFactor(double factor)
+{
+    minScale_ = std::clamp(factor, 0.0, 1.0);
+    update();
+}
+
+UIFont UILabel::fittedFont(double width) const
+{
+    QFont f = font_;
+    if (!adjusts_ || lines_ != 1 || width <= 0 || f.pixelSize() <= 0)
+        return f;
+    const double w = QFontMetricsF(f).horizontalAdvance(text_);
+    if (w > width) {
+        const int floor = std::max(6, int(std::ceil(font_.pixelSize() * minScale_)));
+        f.setPixelSize(std::max(floor, int(f.pixelSize() * width / w)));
+    }
+    return f;
+}
+
 void UILabel::setEnabled(bool enabled)
 {
     enabled_ = enabled;
@@ -106,13 +125,7 @@ void UILabel::drawRect(const CGRect& rect)
     if (text_.isEmpty())
         return;
     QPainter& p = UIGraphicsGetCurrentContext()->painter();
-    QFont f = font_;
-    const QFontMetricsF fm(f);
-    if (adjusts_ && lines_ == 1) {
-        const double w = fm.horizontalAdvance(text_);
-        if (w > rect.width() && rect.width() > 0 && f.pixelSize() > 0)
-            f.setPixelSize(std::max(6, int(f.pixelSize() * rect.width() / w)));
-    }
+    const QFont f = fittedFont(rect.width());
     p.setFont(f);
     p.setPen(currentTextColor());
     QString shown = text_;

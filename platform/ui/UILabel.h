@@ -27,6 +27,11 @@ public:
     void setNumberOfLines(int lines); // 0: as many as needed
     bool adjustsFontSizeToFitWidth() const { return adjusts_; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
+    // How far a fitting font may shrink (0: down to 6 px); below it the text is elided.
+    double minimumScaleFactor() const { return minScale_; }
+    void setMinimumScaleFactor(double factor);
+    // The font the text is drawn in within that width (shrunk when it adjusts).
+    UIFont fittedFont(double width) const;
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled);
     CGSize sizeThatFits(const CGSize& size) const override;
@@ -49,6 +54,7 @@ private:
     int alignment_ = NSTextAlignmentLeft;
     int lines_ = 1;
     bool adjusts_ = false;
+    double minScale_ = 0;
     bool enabled_ = true;
 };
 

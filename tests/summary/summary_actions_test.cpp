@@ -5,6 +5,7 @@
 #include "platform/services/BackgroundFetch.h"
 #include "platform/services/Resources.h"
 #include "platform/ui/UIKit.h"
+#include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/SummaryScene.h"
 #include "tests/support/ScreenTest.h"
 #include "usage/model/QuovanUsageModel.h"
@@ -250,6 +251,29 @@ TEST(EmailReport, ComposerOnlyWhenMailCanBeSentAndTheTemplatesServe)
     EXPECT_EQ(s.tabs->presentedViewController(), nullptr);
     Resources::setRootForTesting(QString());
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(EmailReport, TheComposedReportKeepsLabelsAndValuesApartInBothIdioms)
+{
+    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
+        SCOPED_TRACE(idiom);
+        UsageBench bench;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        UserDefaults::standard().setObject(QStringLiteral("/bin/true"), QStringLiteral("Mail Command"));
+        QuovanUsageModel::defaultModel().cell().setCycleQuota(ByteCount(2048) * 1048576);
+        bench.setCounts(300 * 1048576ull, 25 * 1048576ull, 0, 0);
+        SummaryScene s(bench, true, idiom);
+        s.summary()->emailResults(nullptr);
+        settle();
+        auto* composer = dynamic_cast<QuovanEmailVC*>(s.tabs->presentedViewController());
+        ASSERT_NE(composer, nullptr);
+        const QImage shot = grabView(s.tabs->view()->window());
+        saveScreenshotIfAsked(shot, idiom ? QStringLiteral("report-tablet") : QStringLiteral("report-phone"));
+        EXPECT_TRUE(labelsFit(composer->view()));
+        composer->cancel();
+        settle();
+        QLocale::setDefault(QLocale::c());
+    }
 }
 
 TEST(EmailReport, AlertShowsTheMessageAsText)

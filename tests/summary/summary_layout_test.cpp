@@ -2,6 +2,7 @@
 // sync, number of counters and idiom; the counter rows' texts.
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/SummaryScene.h"
 #include "tests/support/ScreenTest.h"
 #include "usage/model/QuovanUsageModel.h"
@@ -77,8 +78,9 @@ TEST(SummaryLayout, RowsFollowCycleSyncCountersAndIdiom)
         // The kept cells are the rows' cells.
         EXPECT_EQ(s.cellAt(0), s.summary()->cellSumCell());
         EXPECT_EQ(s.cellAt(1), s.summary()->wifiSumCell());
-        if (lc.sync)
+        if (lc.sync) {
             EXPECT_EQ(s.cellAt(3), s.summary()->ratioCell());
+        }
         EXPECT_EQ(s.summary()->supportedInterfaceOrientations(), lc.idiom == pad ? 30 : 2);
         EXPECT_EQ(s.table()->footerViewForSection(0) != nullptr, true) << "an empty footer ends the table";
     }
@@ -168,14 +170,17 @@ TEST(SummaryScreenshot, PhoneAndTabletRenderTheRows)
         QuovanUsageModel& m = QuovanUsageModel::defaultModel();
         m.update();
         m.cell().setCycleQuota(ByteCount(2048) * 1048576);
+        // The longest default name, and four-digit usage beside the quota.
+        m.counters().addCounterForInterface(1);
         m.counters().addCounterForInterface(2);
         m.counters().setName(QStringLiteral("Holiday"));
-        bench.setCounts(700 * 1048576ull, 20 * 1048576ull, 300 * 1048576ull, 0);
+        bench.setCounts(1700 * 1048576ull, 20 * 1048576ull, 300 * 1048576ull, 0);
         SummaryScene s(bench, true, idiom);
         const QImage shot = grabView(s.tabs->view());
         saveScreenshotIfAsked(shot, idiom ? QStringLiteral("summary-tablet") : QStringLiteral("summary-phone"));
         EXPECT_FALSE(isBlankImage(shot));
         EXPECT_GT(distinctColours(shot), 8);
+        EXPECT_TRUE(labelsFit(s.tabs->view()));
         // The cellular bar is drawn in green inside its row.
         const QImage row = grabView(s.summary()->cellSumCell());
         int green = 0;

@@ -1,4 +1,6 @@
 #include "tests/support/LabelLayoutCheck.h"
+#include "platform/ui/ChartHostingView.h"
+#include "platform/ui/ChartXYGraph.h"
 #include "platform/ui/UIBarButtonItemView.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
@@ -74,12 +76,8 @@ std::optional<Text> labelText(UILabel* label)
     else if (label->textAlignment() == NSTextAlignmentRight)
         h = Qt::AlignRight;
     if (label->numberOfLines() == 1) {
-        double w = QFontMetricsF(font).horizontalAdvance(t.text);
-        // The label shrinks its font to fit, down to a floor.
-        if (label->adjustsFontSizeToFitWidth() && w > frame.width() && frame.width() > 0 && font.pixelSize() > 0) {
-            font.setPixelSize(std::max(6, int(font.pixelSize() * frame.width() / w)));
-            w = QFontMetricsF(font).horizontalAdvance(t.text);
-        }
+        font = label->fittedFont(frame.width());
+        const double w = QFontMetricsF(font).horizontalAdvance(t.text);
         t.needed = QSizeF(w, QFontMetricsF(font).height());
         t.limit = fit(t.needed, frame.size());
         t.painted = aligned(frame, t.needed.boundedTo(QSizeF(frame.width(), 1e9)), h);
@@ -228,6 +226,19 @@ QStringList clippedOrOverlappingLabels(QWidget* root)
     for (QWidget* w : all) {
         if (!shown(w, root) || w->width() <= 0 || w->height() <= 0)
             continue;
+        // A chart's title must fit the chart and stay clear of the plot area.
+        if (auto* chart = qobject_cast<ChartHostingView*>(w); chart && chart->hostedGraph() && !chart->hostedGraph()->title.isEmpty()) {
+            const ChartXYGraph& graph = *chart->hostedGraph();
+            const QRectF bounds(QPointF(0, 0), QSizeF(chart->size()));
+            Text t{chart, graph.title, graph.titleRect(bounds), {}, {}};
+            t.needed = t.painted.size();
+            if (!bounds.contains(t.painted.adjusted(kSlack, kSlack, -kSlack, -kSlack)))
+                t.limit = QStringLiteral("the title does not fit the chart's %1 x %2 px").arg(bounds.width()).arg(bounds.height());
+            else if (const QRectF both = t.painted.intersected(graph.plotAreaRect(bounds)); both.width() > kSlack && both.height() > kSlack)
+                t.limit = QStringLiteral("the plot area is drawn over %1 px of the title's height").arg(std::ceil(both.height()));
+            add(std::move(t));
+            continue;
+        }
         if (auto* edit = qobject_cast<QTextEdit*>(w)) {
             for (Text& t : documentTexts(edit))
                 add(std::move(t));

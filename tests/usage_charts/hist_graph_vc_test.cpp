@@ -2,6 +2,7 @@
 // title, day labels and value axis, its empty cases and its orientation.
 #include "platform/services/Analytics.h"
 #include "platform/ui/UIKit.h"
+#include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/usage_charts/ChartFixture.h"
 #include "usage/screens/QuovanHistGraphVC.h"
@@ -298,22 +299,29 @@ TEST_F(HistGraphTest, SummaryHistoryButtonsOpenTheGraphOfTheirInterface)
     UIApplication::sharedApplication()->resetForTesting();
 }
 
-TEST_F(HistGraphTest, ScreenshotIsNotBlank)
+TEST_F(HistGraphTest, ScreenshotIsNotBlankAndItsTitleFitsInBothIdioms)
 {
     activeCell();
     rowsUpToYesterday(QDate(2024, 5, 1));
-    auto nav = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
-    UIWindow window;
-    window.setRootViewController(nav);
-    window.makeKeyAndVisible();
-    nav->pushViewController(vc, false);
-    settle();
-    EXPECT_EQ(vc->hostView()->frame().width(), 844) << "the graph fills the landscape screen";
-    const QImage shot = grabView(vc->view());
-    saveScreenshotIfAsked(shot, QStringLiteral("usage_graph"));
-    EXPECT_FALSE(isBlankImage(shot));
-    EXPECT_GT(distinctColours(shot), 16);
-    UIApplication::sharedApplication()->resetForTesting();
+    for (const auto& [idiom, width] : {std::pair{int(UIUserInterfaceIdiomPhone), 844}, std::pair{int(UIUserInterfaceIdiomPad), 768}}) {
+        SCOPED_TRACE(idiom);
+        UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
+        auto graphVC = std::make_shared<QuovanHistGraphVC>();
+        auto nav = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+        UIWindow window;
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        nav->pushViewController(graphVC, false);
+        settle();
+        EXPECT_EQ(graphVC->hostView()->frame().width(), width) << "the graph fills the screen";
+        const QImage shot = grabView(graphVC->view());
+        saveScreenshotIfAsked(shot, idiom ? QStringLiteral("usage_graph_tablet") : QStringLiteral("usage_graph"));
+        EXPECT_FALSE(isBlankImage(shot));
+        EXPECT_GT(distinctColours(shot), 16);
+        EXPECT_TRUE(labelsFit(graphVC->view()));
+        UIApplication::sharedApplication()->resetForTesting();
+    }
+    UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(UIUserInterfaceIdiomPhone);
 }
 
 } // namespace quovan

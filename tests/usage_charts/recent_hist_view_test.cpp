@@ -1,4 +1,5 @@
 // The recent-history chart of the summary and details cells, over a real store.
+#include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/usage_charts/ChartFixture.h"
 #include "usage/screens/QuovanRecentHistView.h"
@@ -156,6 +157,14 @@ TEST_F(RecentHistViewTest, ScreenshotShowsTheBars)
     saveScreenshotIfAsked(shot, QStringLiteral("recent_hist_view"));
     EXPECT_FALSE(isBlankImage(shot));
     EXPECT_TRUE(hasRedPixel(shot));
+    EXPECT_TRUE(labelsFit(view.get()));
+    // As low as the phone's summary row: the bars stay below the title.
+    auto low = std::make_unique<QuovanRecentHistView>(CGRectMake(0, 0, 117, 48));
+    low->configure();
+    low->updateHistory(&model.cell());
+    saveScreenshotIfAsked(grabView(low.get()), QStringLiteral("recent_hist_view_phone"));
+    EXPECT_TRUE(labelsFit(low.get()));
+    EXPECT_TRUE(hasRedPixel(grabView(low.get())));
 }
 
 } // namespace quovan

@@ -87,12 +87,13 @@ void QuovanHistGraphVC::configureGraph()
     graph_->applyTheme(QStringLiteral("Dark Gradients"));
 
     graph_->paddings = ChartPaddings{0, 0, 0, 0};
-    graph_->plotAreaFrame.paddings = ChartPaddings{10, 10, 40, 65};
-
     graph_->title = QStringLiteral("Data Usage: ?? - ??");
     graph_->titleTextStyle = ChartTextStyle{kWhite, QStringLiteral("Helvetica-Bold"), 16};
     graph_->titlePlotAreaFrameAnchor = ChartRectAnchorTop;
     graph_->titleDisplacement = QPointF(0, -10);
+    // The plot starts below the title, so that a tall bar cannot cover it.
+    graph_->plotAreaFrame.paddings = ChartPaddings{10, 10, 40, 65};
+    graph_->plotAreaFrame.paddings.top = graph_->titleRect(QRectF(0, 0, 100, 100)).bottom() + 4;
 
     graph_->defaultPlotSpace()->setXRange(ChartPlotRange::make(0, 31));
     graph_->defaultPlotSpace()->setYRange(ChartPlotRange::make(0, 800));

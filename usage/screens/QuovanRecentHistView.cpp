@@ -31,10 +31,12 @@ void QuovanRecentHistView::configureGraph()
     graph->applyTheme(QStringLiteral("Plain White"));
 
     graph->paddings = ChartPaddings{0, 0, 0, 0};
-    graph->plotAreaFrame.paddings = ChartPaddings{5, 5, 5, 5};
-
     graph->title = QStringLiteral("Usage History");
     graph->titleTextStyle = ChartTextStyle{ChartColor::blackColor(), QStringLiteral("Helvetica Neue"), 15};
+    // The bars start below the title, which sits at the frame's top: in a
+    // chart as low as the phone's they would otherwise cover it.
+    graph->plotAreaFrame.paddings = ChartPaddings{5, 5, 5, 5};
+    graph->plotAreaFrame.paddings.top = graph->titleRect(QRectF(QPointF(0, 0), QSizeF(frame().size()))).height() + 2;
 
     graph->defaultPlotSpace()->setXRange(ChartPlotRange::make(0, 5));
     graph->defaultPlotSpace()->setYRange(ChartPlotRange::make(0, 25));

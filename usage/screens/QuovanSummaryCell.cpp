@@ -25,6 +25,8 @@ QuovanSummaryCell::QuovanSummaryCell(int style, const QString& reuseIdentifier)
     usageIntLbl = addCellLabel(content, 40, UIColor::blackColor(), NSTextAlignmentLeft, true);
     usageDecLbl = addCellLabel(content, 20, UIColor::blackColor(), NSTextAlignmentLeft, true);
     quotaLbl = addCellLabel(content, 17, UIColor::grayColor());
+    quotaLbl->setAdjustsFontSizeToFitWidth(true);
+    quotaLbl->setMinimumScaleFactor(0.7);
 
     UIView* track = nullptr;
     progress = ProgressBarView::addInTrack(content, UIColor::colorWithWhite(0.9, 1), &track);
@@ -66,22 +68,32 @@ void QuovanSummaryCell::layoutSubviews()
 
     const double usageY = m + 36 * s;
     const double usageH = 48 * s;
+    const double chartW = historyView ? (s > 1 ? w * 0.3 : std::min(118.0, w * 0.3)) : 0;
+    // Usage and quota share the line beside the chart: a long usage (four
+    // digits and more) makes its font smaller rather than cut the quota.
+    auto widthAt = [usageH](UILabel* label, double size) {
+        if (!label)
+            return 0.0;
+        label->setFont(UIFont::boldSystemFontOfSize(size));
+        return label->sizeThatFits(CGSize(0, usageH)).width();
+    };
+    const double room = std::max(0.0, w - 2 * m - chartW - 4);
+    const double quotaW = quotaLbl && !quotaLbl->text().isEmpty() ? quotaLbl->sizeThatFits(CGSize()).width() + 8 : 0;
+    const double fullW = widthAt(usageIntLbl, 40 * s) + widthAt(usageDecLbl, 20 * s);
+    const double scale = fullW + quotaW > room && fullW > 0 ? std::max(0.6, (room - quotaW) / fullW) : 1.0;
     double x = m;
     if (usageIntLbl) {
-        usageIntLbl->setFont(UIFont::boldSystemFontOfSize(40 * s));
-        const double iw = usageIntLbl->sizeThatFits(CGSize(w, usageH)).width();
+        const double iw = widthAt(usageIntLbl, std::floor(40 * s * scale));
         usageIntLbl->setFrame(CGRect(x, usageY, iw, usageH));
         x += iw;
     }
     if (usageDecLbl) {
-        usageDecLbl->setFont(UIFont::boldSystemFontOfSize(20 * s));
-        const double dw = usageDecLbl->sizeThatFits(CGSize(w, usageH)).width();
+        const double dw = widthAt(usageDecLbl, std::floor(20 * s * scale));
         usageDecLbl->setFrame(CGRect(x, usageY + usageH * 0.38, dw, usageH * 0.5));
         x += dw + 8;
     }
-    const double chartW = historyView ? (s > 1 ? w * 0.3 : std::min(118.0, w * 0.3)) : 0;
     if (quotaLbl)
-        quotaLbl->setFrame(CGRect(x, usageY + usageH * 0.38, std::max(0.0, w - m - chartW - x), usageH * 0.5));
+        quotaLbl->setFrame(CGRect(x, usageY + usageH * 0.38, std::max(0.0, w - m - chartW - 4 - x), usageH * 0.5));
     if (historyView)
         historyView->setFrame(CGRect(w - m - chartW, usageY, chartW, usageH));
 
