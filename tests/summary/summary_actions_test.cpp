@@ -13,6 +13,7 @@
 #include "usage/screens/QuovanUsingVC.h"
 
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace quovan {
@@ -216,9 +217,11 @@ TEST(EmailReport, ComposerOnlyWhenMailCanBeSentAndTheTemplatesServe)
     SummaryScene s(bench);
     UserDefaults& defaults = UserDefaults::standard();
 
+    UIApplication::setURLOpener([](const QUrl&) { return true; });
     s.summary()->emailResults(nullptr);
     settle();
-    EXPECT_EQ(s.tabs->presentedViewController(), nullptr) << "nothing set up to send mail";
+    EXPECT_EQ(s.tabs->presentedViewController(), nullptr) << "nothing set up to send mail: no composer";
+    UIApplication::setURLOpener([](const QUrl&) { return false; });
 
     defaults.setObject(QStringLiteral("/bin/true"), QStringLiteral("Mail Command"));
     s.summary()->emailResults(nullptr);
@@ -274,6 +277,53 @@ TEST(EmailReport, TheComposedReportKeepsLabelsAndValuesApartInBothIdioms)
         settle();
         QLocale::setDefault(QLocale::c());
     }
+}
+
+TEST(EmailReport, WithoutAMailCommandTheReportGoesToTheMailProgramOrAnAlertSaysSo)
+{
+    UsageBench bench; // 10 May 2024, 12:00 UTC
+    Calendar::setTimeZoneForTesting(QTimeZone::utc());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    UserDefaults::standard().removeObjectForKey(QStringLiteral("Mail Command"));
+    SummaryScene s(bench);
+    std::vector<QUrl> opened;
+    UIApplication::setURLOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    UIBarButtonItemView* report = s.nav->navigationBar()->buttonWithText(QStringLiteral("Report"));
+    ASSERT_NE(report, nullptr);
+    tapView(report);
+    settle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+    const QUrlQuery query(opened[0]);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Data Usage Details"));
+    const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+    for (const char* line : {"Data Usage Report", "5/10/24 12:00 PM", "Cellular Usage Details", "Billing cycle day: 10th of 31 days",
+                             "Billing cycle: 5/1/24 - 5/31/24", "Total used: ", "Plan: Unlimited Data Plan", "Adjustment: None",
+                             "WiFi Usage Details", "Projected for the cycle: Not Enough Data"})
+        EXPECT_TRUE(body.contains(QString::fromUtf8(line))) << line << "\n" << body.toStdString();
+    EXPECT_FALSE(body.contains(QLatin1Char('<'))) << "plain text";
+    EXPECT_TRUE(UIAlertView::visibleAlertViews().empty());
+    EXPECT_EQ(s.tabs->presentedViewController(), nullptr);
+
+    // No program takes the address: an alert says so.
+    UIApplication::setURLOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return false;
+    });
+    tapView(report);
+    settle();
+    EXPECT_EQ(opened.size(), 2u);
+    const auto alerts = UIAlertView::visibleAlertViews();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), QStringLiteral("Email Results Error"));
+    EXPECT_TRUE(alerts[0]->message().contains(QStringLiteral("No mail program"))) << alerts[0]->message().toStdString();
+    alerts[0]->userTappedButtonAtIndex(0);
+    settle();
+    UIApplication::setURLOpener([](const QUrl&) { return false; });
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(EmailReport, AlertShowsTheMessageAsText)

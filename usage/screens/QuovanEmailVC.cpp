@@ -1,10 +1,17 @@
 #include "usage/screens/QuovanEmailVC.h"
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/MailtoLink.h"
 #include "platform/services/Strings.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIAlertView.h"
 #include "usage/model/QuovanUsageModel.h"
 #include "usage/screens/QuovanEmailReport.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 namespace quovan {
 
@@ -54,6 +61,48 @@ QString QuovanEmailVC::emailDetails(QuovanIfaModel& ifa) { return emailDetailsHt
 void QuovanEmailVC::emailAlert(const QString& message)
 {
     UIAlertView::make(QStringLiteral("Email Results Error"), message, nullptr, QStringLiteral("OK"))->show();
+}
+
+QString QuovanEmailVC::plainText(const QString& html)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    QStringList lines;
+    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+            for (int r = 0; r < table->rows(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.column() != c)
+                        continue; // the rest of a spanning cell
+                    QString text;
+                    for (QTextFrame::iterator in = cell.begin(); !in.atEnd(); ++in)
+                        text += in.currentBlock().text();
+                    if (!text.trimmed().isEmpty())
+                        cells << text.trimmed();
+                }
+                if (!cells.isEmpty())
+                    lines << cells.join(QStringLiteral(": "));
+            }
+            lines << QString();
+        } else if (const QString text = it.currentBlock().text().trimmed(); !text.isEmpty()) {
+            lines << text;
+        }
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool QuovanEmailVC::openInMailProgram()
+{
+    QuovanUsageModel& model = QuovanUsageModel::defaultModel();
+    const std::optional<QString> body = emailResultsHtml(model.cell(), model.wifi(), displayUnits());
+    if (!body)
+        return false;
+    return UIApplication::sharedApplication()->openURL(
+        mailtoLink({}, QString::fromUtf8(kEmailReportSubject), plainText(*body)));
 }
 
 void QuovanEmailVC::mailComposeControllerDidFinishWithResult(MFMailComposeViewController*, int, const QString&)

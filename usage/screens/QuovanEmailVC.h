@@ -22,6 +22,12 @@ public:
     // The HTML block of one interface ("" when its template cannot be used).
     QString emailDetails(QuovanIfaModel& ifa);
     void emailAlert(const QString& message);
+    // Without a send command: the report (subject and the same values as
+    // plain text) goes to the user's own mail program through a mailto:
+    // address; false when there is no report or no program took it.
+    static bool openInMailProgram();
+    // The report's text without markup: its lines, a table row as "label: value".
+    static QString plainText(const QString& html);
     // Dismisses the composer, whatever the result.
     void mailComposeControllerDidFinishWithResult(MFMailComposeViewController* controller, int result,
                                                   const QString& error) override;

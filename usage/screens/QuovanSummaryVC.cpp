@@ -3,6 +3,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Strings.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UINavigationController.h"
@@ -287,9 +288,17 @@ void QuovanSummaryVC::actionSheetClickedButtonAtIndex(UIActionSheet*, int button
 
 void QuovanSummaryVC::emailResults(QObject*)
 {
-    auto composer = QuovanEmailVC::make();
-    if (composer && composer->emailResults())
-        presentViewController(composer, true);
+    if (auto composer = QuovanEmailVC::make()) {
+        if (composer->emailResults())
+            presentViewController(composer, true);
+        return;
+    }
+    // Nothing set up to send: the user's own mail program, and word when there is none.
+    if (!QuovanEmailVC::openInMailProgram())
+        UIAlertView::make(QStringLiteral("Email Results Error"),
+                          QStringLiteral("No mail program could be opened for the report. Set \"Mail Command\" to send it from here."),
+                          nullptr, QStringLiteral("OK"))
+            ->show();
 }
 
 void QuovanSummaryVC::cellHistoryPressed(QObject*)
