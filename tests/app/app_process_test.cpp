@@ -229,6 +229,26 @@ TEST_P(EndsOnSignal, SavesHistoryLastRunAndFirstLaunchSettings)
 INSTANTIATE_TEST_SUITE_P(Signals, EndsOnSignal, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
 
+TEST(AppProcess, ATerminationSignalFromTheVeryStartIsANormalQuit)
+{
+    REQUIRE_PROGRAM();
+    Installation inst;
+    // Started with the signal blocked and sent at once: it is pending before
+    // the program has run a line, as one that comes during start-up would be.
+    inst.process().setChildProcessModifier([] {
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &term, nullptr);
+    });
+    ASSERT_TRUE(inst.start());
+    inst.signal(SIGTERM);
+    ASSERT_TRUE(inst.waitForFinished()) << "the pending signal must reach the program";
+    EXPECT_EQ(inst.process().exitStatus(), QProcess::NormalExit) << inst.standardError().toStdString();
+    EXPECT_EQ(inst.process().exitCode(), 0) << inst.standardError().toStdString();
+    EXPECT_FALSE(inst.standardError().contains(QStringLiteral("Unresolved error")));
+}
+
 TEST(AppProcess, ASecondStartOfTheSameInstallationAddsToIt)
 {
     REQUIRE_PROGRAM();

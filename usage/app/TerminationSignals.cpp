@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace quovan {
@@ -38,26 +39,41 @@ void drain()
 
 } // namespace
 
+bool TerminationSignals::catchSignals()
+{
+    static const bool caught = [] {
+        if (::pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+            systemLog(QStringLiteral("cannot watch for termination signals: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return false;
+        }
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        bool ok = true;
+        sigset_t both;
+        sigemptyset(&both);
+        for (int s : {SIGTERM, SIGINT}) {
+            ok = ::sigaction(s, &action, nullptr) == 0 && ok;
+            sigaddset(&both, s);
+        }
+        if (!ok)
+            systemLog(QStringLiteral("cannot install the termination signal handlers"));
+        // Only now: a signal pending since before comes to the handler.
+        pthread_sigmask(SIG_UNBLOCK, &both, nullptr);
+        return ok;
+    }();
+    return caught;
+}
+
 bool TerminationSignals::install(std::function<void(int)> onSignal)
 {
     g_onSignal = std::move(onSignal);
-    if (g_notifier)
-        return true;
-    if (::pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        systemLog(QStringLiteral("cannot watch for termination signals: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        return false;
-    }
+    const bool ok = catchSignals();
+    if (g_notifier || g_pipe[0] < 0)
+        return ok;
     g_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read);
     QObject::connect(g_notifier, &QSocketNotifier::activated, g_notifier, [] { drain(); });
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    bool ok = true;
-    for (int s : {SIGTERM, SIGINT})
-        ok = ::sigaction(s, &action, nullptr) == 0 && ok;
-    if (!ok)
-        systemLog(QStringLiteral("cannot install the termination signal handlers"));
     return ok;
 }
 

@@ -8,8 +8,13 @@ namespace quovan {
 
 class TerminationSignals {
 public:
-    // Installs the handlers (once per process; a second call only replaces
-    // what is called). False when the pipe or a handler cannot be set up.
+    // Catches the signals from now on, before the application object exists
+    // (once per process): a signal that comes early waits in the pipe until
+    // install() watches it. The two signals are unblocked, so one that a
+    // parent left pending comes now. False when the pipe or a handler cannot be set up.
+    static bool catchSignals();
+    // With the application object: catches them (when not yet) and calls
+    // onSignal on the main thread for each; a second call only replaces what is called.
     static bool install(std::function<void(int signalNumber)> onSignal);
 };
 

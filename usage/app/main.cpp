@@ -15,6 +15,8 @@
 int main(int argc, char** argv)
 {
     using namespace quovan;
+    // Before anything else, so that a signal during start-up is a normal quit too.
+    TerminationSignals::catchSignals();
     DisplayPlatform::prepare();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quovan"));
