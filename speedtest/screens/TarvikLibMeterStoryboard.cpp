@@ -1,33 +1,12 @@
 #include "speedtest/screens/TarvikLibMeterStoryboard.h"
 
-#include "platform/ui/UILabel.h"
 #include "speedtest/screens/TarvikChooseSrvr.h"
 #include "speedtest/screens/TarvikLibDetailMapVC.h"
+#include "speedtest/screens/TarvikLibDetailsVC.h"
 #include "speedtest/screens/TarvikLibMainVC.h"
+#include "speedtest/screens/TarvikShareMenuVC.h"
 
 namespace quovan {
-
-namespace {
-
-// PLACEHOLDER for a screen not built yet: its title only. Each scene that
-// uses it is replaced by the real screen's factory line.
-class SpeedTestPlaceholderScreen : public UIViewController {
-public:
-    explicit SpeedTestPlaceholderScreen(const QString& title) { setTitle(title); }
-    void loadView() override
-    {
-        UIViewController::loadView();
-        view()->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
-        auto* label = new UILabel(view()->bounds());
-        label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        label->setTextAlignment(NSTextAlignmentCenter);
-        label->setTextColor(UIColor::grayColor());
-        label->setText(title());
-        view()->addSubview(label);
-    }
-};
-
-} // namespace
 
 QString speedTestStoryboardName(bool pad)
 {
@@ -46,8 +25,8 @@ void defineTarvikLibMeterStoryboard(UIStoryboard& sb, const SpeedTestNavigationF
     sb.setInitialScene(QStringLiteral("SpeedTestNav"));
 
     // Screens opened from the test screen and the result details.
-    sb.addScene(QStringLiteral("ShareMenu"), [] { return std::make_shared<SpeedTestPlaceholderScreen>(QStringLiteral("Share")); });              // PLACEHOLDER
-    sb.addScene(QStringLiteral("Result Details"), [] { return std::make_shared<SpeedTestPlaceholderScreen>(QStringLiteral("Details")); });    // PLACEHOLDER
+    sb.addScene(QStringLiteral("ShareMenu"), [] { return std::make_shared<TarvikShareMenuVC>(); });
+    sb.addScene(QStringLiteral("Result Details"), [] { return std::make_shared<TarvikLibDetailsVC>(); });
     sb.addScene(QStringLiteral("Location"), [] { return std::make_shared<TarvikLibDetailMapVC>(); });
     sb.addScene(QStringLiteral("ChooseServer"), [] { return std::make_shared<TarvikChooseSrvr>(); });
 }

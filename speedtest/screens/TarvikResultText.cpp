@@ -8,6 +8,11 @@
 
 namespace quovan {
 
+double TarvikResultText::singlePrecision(double value)
+{
+    return double(float(value));
+}
+
 QString TarvikResultText::fixed(double value, int decimals)
 {
     if (!std::isfinite(value))

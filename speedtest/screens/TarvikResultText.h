@@ -26,6 +26,9 @@ public:
     static QString text(const QVariantMap& record, const QString& key);
     // "test_date" in the device's locale and the given styles.
     static QString testDate(const QVariantMap& record, DateStyle dateStyle, DateStyle timeStyle);
+    // The value rounded to single precision (out of line: g++ 12 at -O2 drops
+    // the rounding of a pair of doubles built into one struct).
+    static double singlePrecision(double value);
     // "%.Nf" in the C locale; empty when not finite.
     static QString fixed(double value, int decimals);
 };
