@@ -1,6 +1,7 @@
 #pragma once
 // Every stored usage sample, newest first, with the growth of each count
-// since the next older sample. The rows are taken once, at load.
+// since the next older sample. The rows are taken once, at load (a long
+// history: its newest rows at once, the whole list on the next pass).
 #include "platform/store/ObjectStore.h"
 #include "platform/ui/UITableViewController.h"
 
@@ -35,6 +36,7 @@ public:
 
 private:
     std::vector<ManagedObjectPtr> historyData_;
+    bool partial_ = false; // only the newest rows read so far
 };
 
 } // namespace quovan
