@@ -34,19 +34,11 @@ constexpr ByteCount MB = 1048576;
 QuovanUsageModel& model() { return QuovanUsageModel::defaultModel(); }
 UserDefaults& defaults() { return UserDefaults::standard(); }
 
-// The summary's "Settings" button, tapped; where the bar does not perform
-// its item's segue yet, the item is triggered from the summary as a tap
-// there does.
-QuovanSettingsVC* openSettings(SummaryScene& s, bool* tapped = nullptr)
+// The summary's "Settings" button, tapped.
+QuovanSettingsVC* openSettings(SummaryScene& s)
 {
     if (!s.tapBarButton(QStringLiteral("Settings")))
         return nullptr;
-    if (tapped)
-        *tapped = dynamic_cast<QuovanSettingsVC*>(s.top()) != nullptr;
-    if (s.top() == s.summary()) {
-        s.summary()->menuButton()->trigger(s.summary());
-        settle();
-    }
     return dynamic_cast<QuovanSettingsVC*>(s.top());
 }
 
@@ -83,16 +75,13 @@ TEST(SettingsRoot, TheSummarysSettingsButtonOpensItWithTheFirstLaunchValues)
     SummaryScene s(bench, false);
     s.tabs->dismissViewControllerAnimated(false); // the how-to pages
     settle();
-    bool tapped = false;
-    QuovanSettingsVC* root = openSettings(s, &tapped);
+    QuovanSettingsVC* root = openSettings(s);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(model().activeView(), nullptr) << "no refresh while the settings are shown";
     EXPECT_EQ(root->displayUnitsLabel()->text(), QStringLiteral("MB"));
     EXPECT_EQ(root->iconBadgeLabel()->text(), QStringLiteral("No Badge"));
     EXPECT_TRUE(root->backMonitorSwitch()->isOn());
     EXPECT_EQ(root->tableView()->numberOfSections(), 5);
-    if (!tapped)
-        GTEST_SKIP() << "the navigation bar does not perform its items' segues yet";
 }
 
 TEST(SettingsRoot, BackgroundMonitoringOffRemovesTheKeyAndOnWritesYes)
