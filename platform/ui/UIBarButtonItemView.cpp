@@ -48,7 +48,10 @@ void UIBarButtonItemView::drawRect(const CGRect& rect)
     if (!item_->image().isNull()) {
         const CGSize s = item_->image().size();
         const QRectF target(rect.center().x() - s.width() / 2, rect.center().y() - s.height() / 2, s.width(), s.height());
+        if (!item_->isEnabled())
+            p.setOpacity(0.35); // a disabled picture must look so
         p.drawImage(target, item_->image().qimage());
+        p.setOpacity(1);
         return;
     }
     p.setPen(c);

@@ -2,13 +2,16 @@
 // A web view for simple pages: loads a URL (http, https, file or a
 // resource ":/...") or HTML text, follows links, keeps back and forward
 // history, and tells its delegate when loads start, finish or fail.
-// Pages are shown as rich text (no scripts run).
+// Pages are shown as rich text (no scripts run). A page from the network
+// reaches only the network: its links and images never open local files,
+// and its images come through the same bounded access as the page.
 #include "platform/ui/UIView.h"
+#include <QHash>
+#include <QImage>
 #include <QUrl>
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QTextBrowser;
 
 namespace quovan {
 
@@ -47,6 +50,10 @@ public:
     QString shownText() const; // the page's text as shown (tests)
     // Seconds a page load may take (default 10).
     void setTimeout(double seconds) { timeout_ = seconds; }
+    // The most bytes a page or one of its images may have.
+    static constexpr qint64 maxPageBytes = 8 * 1024 * 1024;
+    // The image of that address once fetched for the page (null before).
+    QImage pageImage(const QUrl& url) const { return images_.value(url); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -55,13 +62,26 @@ private:
     void start(const QUrl& url, bool addToHistory);
     void show(const QByteArray& body, const QString& contentType, const QUrl& url);
     void fail(const QString& error);
+    // Ends the running load; stopLoading() reports it as a failure, a load
+    // that replaces it does not.
+    void abortLoad(bool report);
+    void abortImages();
+    bool pageIsRemote() const;
+    bool isLocalAddress(const QUrl& url) const;
+    QNetworkReply* get(const QUrl& url);
+    friend class WebPageBrowser;
+    QVariant imageFor(const QUrl& url);
     struct Entry {
         QUrl url;
         QString html; // for pages given as text
     };
-    QTextBrowser* browser_;
+    class WebPageBrowser* browser_;
     QNetworkAccessManager* network_;
     QNetworkReply* reply_ = nullptr;
+    bool replyTooLarge_ = false;
+    unsigned loadNumber_ = 0; // which load a queued failure belongs to
+    QHash<QUrl, QImage> images_;
+    QHash<QUrl, QNetworkReply*> imageReplies_;
     UIWebViewDelegate* delegate_ = nullptr;
     std::vector<Entry> history_;
     int index_ = -1;
