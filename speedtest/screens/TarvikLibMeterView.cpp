@@ -17,6 +17,7 @@ constexpr double kRestDegrees = -31;
 // Below the pivot the dial reaches sin(31°) of its radius; room for the
 // rate text is left there too.
 constexpr double kBelowPivot = 0.64;
+constexpr double kNeedleLength = 0.76; // of the radius
 
 double toRadians(double degrees) { return degrees * kPi / 180.0; }
 
@@ -93,10 +94,22 @@ void TarvikLibMeterView::setValue(float mbps)
         });
 }
 
+QRectF TarvikLibMeterView::needleBounds(double degrees) const
+{
+    const double r = radius();
+    const QPointF c = pivot();
+    const QPointF tip = c + direction(degrees) * (r * kNeedleLength);
+    const double pad = std::max(r * 0.07, 2.0) + 2;
+    return QRectF(c, tip).normalized().adjusted(-pad, -pad, pad, pad);
+}
+
 void TarvikLibMeterView::showAngle(double degrees)
 {
+    // Only where the needle was and is now: the dial is not drawn again for
+    // every frame of a turn.
+    const QRectF before = needleBounds(shownDegrees_);
     shownDegrees_ = degrees;
-    update();
+    update(before.united(needleBounds(degrees)).toAlignedRect());
     Q_EMIT needleMoved(degrees);
 }
 
@@ -215,7 +228,7 @@ void TarvikLibMeterView::paintNeedle(QPainter& p) const
         return;
     const QPointF c = pivot();
     // Drawn pointing left from its pivot (the inner end), then turned.
-    const double length = r * 0.76;
+    const double length = r * kNeedleLength;
     const double half = std::max(1.5, r * 0.035);
     p.save();
     p.translate(c);

@@ -55,6 +55,7 @@ protected:
 
 private:
     void showAngle(double degrees);
+    QRectF needleBounds(double degrees) const;
     void paintDial(QPainter& painter, const QRectF& area) const;
     void paintNeedle(QPainter& painter) const;
 

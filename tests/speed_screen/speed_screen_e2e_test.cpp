@@ -49,11 +49,23 @@ class RecordingScreen : public TarvikLibMainVC {
 public:
     QList<int> phases;
     QList<int> statuses;
+    bool startAtEnd = false; // a tap on "Test Again" handled while the test is still ending
+    int phaseAfterThatStart = -1;
+    int abortAt = -1; // the user taps "Abort Test" at this status
     int TarvikTcpSpeedUpdateStatus(TarvikTcpSpeed* d, int status) override
     {
+        if (status == abortAt) {
+            abortAt = -1;
+            abortSpeedTest(nullptr);
+        }
         const int answer = TarvikLibMainVC::TarvikTcpSpeedUpdateStatus(d, status);
         statuses << status;
         note();
+        if (status == SpeedTestEnded && startAtEnd) {
+            startAtEnd = false;
+            startSpeedTest(nullptr);
+            phaseAfterThatStart = testPhase();
+        }
         return answer;
     }
     int VazTraceUpdateStatusForHop(VazTrace& trace, int phase, const TraceHop* hop) override
@@ -239,6 +251,27 @@ TEST_F(SpeedScreenEndToEnd, AServerThatClosesAtOnceIsTooBusyAndTestAgainFindsAno
     EXPECT_EQ(recording->netInfoCell()->srvLbl->text(), QStringLiteral("Server: Loopback"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recording->testPhase() == 5 && !driver().bTesting(); }, 60000));
     EXPECT_FALSE(recording->bAbort());
+}
+
+TEST_F(SpeedScreenEndToEnd, AStartTheDriverRefusesLeavesTheFinishedRows)
+{
+    if (!icmpSocketPossible())
+        GTEST_SKIP() << "no ICMP socket can be made here (needs root or ping_group_range)";
+    NdtServerScript script;
+    script.downloadSeconds = 1;
+    useNdtServer(script);
+    auto recording = std::make_shared<RecordingScreen>();
+    SpeedScene scene(UIUserInterfaceIdiomPhone, recording);
+    recording->startAtEnd = true;
+    recording->abortAt = SpeedTestUploadProgress;
+    tapStart(scene, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->phaseAfterThatStart != -1 && !driver().bTesting(); }, 30000));
+    settle();
+    // Aborted during the upload, the NDT exchange had not returned yet: the
+    // driver refused the start (4), so the screen kept its finished rows.
+    EXPECT_EQ(recording->phaseAfterThatStart, 5);
+    EXPECT_EQ(recording->statuses.count(SpeedTestStarted), 1) << QStringList([&] { QStringList l; for (int x : recording->statuses) l << QString::number(x); return l; }()).join(" ").toStdString();
+    EXPECT_EQ(scene.rowIds().value(5), QStringLiteral("TestAgainCell"));
 }
 
 TEST_F(SpeedScreenEndToEnd, WithoutLocationServicesTheChooserIsOffered)
