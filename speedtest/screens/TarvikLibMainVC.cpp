@@ -6,6 +6,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIStoryboard.h"
 #include "speedtest/engine/TarvikHistory.h"
+#include "speedtest/screens/TarvikLibDetailsVC.h"
 #include "speedtest/screens/TarvikLibRatingCell.h"
 #include "speedtest/screens/TarvikLibStartCell.h"
 
@@ -367,21 +368,31 @@ void TarvikLibMainVC::showShareResults(QObject*)
     if (popMenu_ && !popMenu_->isDismissing())
         return; // one menu at a time; one that is shrinking away may be replaced
     std::shared_ptr<UIStoryboard> sb = storyboard();
-    UIViewControllerPtr share = sb ? sb->instantiateViewControllerWithIdentifier(QStringLiteral("ShareMenu")) : nullptr;
+    auto share = std::dynamic_pointer_cast<TarvikShareMenuVC>(
+        sb ? sb->instantiateViewControllerWithIdentifier(QStringLiteral("ShareMenu")) : nullptr);
     if (!share)
         return;
+    share->setDelegate(sharedAs<TarvikShareMenuDelegate>());
     const CGPoint at(view()->frame().width() - 10, 0);
     QPointer<VazPopoverMenu> menu =
         VazPopoverMenu::showPopoverMenuAtPoint(at, view(), share->view(), sharedAs<VazPopoverMenuDelegate>());
-    if (!menu)
+    if (!menu) {
+        share->setDelegate(nullptr);
         return; // no window to show it in
+    }
+    if (shareVC_)
+        shareVC_->setDelegate(nullptr);
     shareVC_ = std::move(share);
     popMenu_ = menu;
     shareButton_->setImage(UIImage::imageNamed(QStringLiteral("SystemMenuOpen.png")));
 }
 
-void TarvikLibMainVC::shareMenuViewDidSelectRowAtIndexPath(UIViewController*, const NSIndexPath&)
+void TarvikLibMainVC::shareMenuViewDidSelectRowAtIndexPath(TarvikShareMenuVC*, const NSIndexPath& indexPath)
 {
+    if (indexPath.section != 2 && driver().results()) {
+        shareResults_ = TarvikShareResults::initWithVC(shared_from_this());
+        shareResults_->showSharedResults(*driver().results(), indexPath);
+    }
     if (popMenu_)
         popMenu_->dismiss();
 }
@@ -392,6 +403,8 @@ void TarvikLibMainVC::popoverMenuDidDismiss(VazPopoverMenu* menu)
     if (menu != popMenu_)
         return;
     shareButton_->setImage(UIImage());
+    if (shareVC_)
+        shareVC_->setDelegate(nullptr);
     shareVC_.reset();
     popMenu_ = nullptr;
 }
@@ -400,7 +413,13 @@ void TarvikLibMainVC::showResultDetails(QObject*)
 {
     if (navigationController())
         navigationController()->setNavigationBarHidden(false, true);
-    pushFromStoryboard(QStringLiteral("Result Details"));
+    std::shared_ptr<UIStoryboard> sb = storyboard();
+    auto details = std::dynamic_pointer_cast<TarvikLibDetailsVC>(
+        sb ? sb->instantiateViewControllerWithIdentifier(QStringLiteral("Result Details")) : nullptr);
+    if (!details || !navigationController())
+        return;
+    details->setResults(driver().results().value_or(QVariantMap()));
+    navigationController()->pushViewController(std::move(details), true);
 }
 
 void TarvikLibMainVC::pushFromStoryboard(const QString& identifier)

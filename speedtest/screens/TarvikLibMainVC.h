@@ -16,6 +16,8 @@
 #include "speedtest/screens/SpeedTraceProgCell.h"
 #include "speedtest/screens/TarvikLibMeterCell.h"
 #include "speedtest/screens/TarvikLibTestCell.h"
+#include "speedtest/screens/TarvikShareMenuVC.h"
+#include "speedtest/screens/TarvikShareResults.h"
 #include "toolkit/net/VazTrace.h"
 #include "toolkit/ui/VazPopoverMenu.h"
 
@@ -41,6 +43,7 @@ class TarvikLibMainVC : public AnalyticsTrackedViewController,
                         public UITableViewDelegate,
                         public UIAlertViewDelegate,
                         public VazPopoverMenuDelegate,
+                        public TarvikShareMenuDelegate,
                         public TarvikTcpSpeedDelegate,
                         public TarvikTcpSrvrDelegate,
                         public VazTraceDelegate {
@@ -85,7 +88,7 @@ public:
     void saveResults(VazTrace& trace);
 
     // Share menu and alerts.
-    void shareMenuViewDidSelectRowAtIndexPath(UIViewController* shareMenu, const NSIndexPath& indexPath);
+    void shareMenuViewDidSelectRowAtIndexPath(TarvikShareMenuVC* shareMenu, const NSIndexPath& indexPath) override;
     void popoverMenuDidDismiss(VazPopoverMenu* menu) override;
     void alertViewClickedButtonAtIndex(UIAlertView* alertView, int buttonIndex) override;
 
@@ -109,7 +112,8 @@ public:
     SpeedTraceProgCell* traceProgCell() const { return traceProgCell_; }
     TarvikLibMeterCell* meterCell() const { return meterCell_; }
     VazPopoverMenu* popMenu() const { return popMenu_; }
-    UIViewController* shareVC() const { return shareVC_.get(); }
+    TarvikShareMenuVC* shareVC() const { return shareVC_.get(); }
+    TarvikShareResults* shareResults() const { return shareResults_.get(); }
     std::shared_ptr<UIAlertView> alertSpeedTest() const { return alertSpeedTest_; }
     std::shared_ptr<UIAlertView> alertSpeedSrvr() const { return alertSpeedSrvr_; }
     std::shared_ptr<UIAlertView> alertSpeedSrvrErr() const { return alertSpeedSrvrErr_; }
@@ -137,7 +141,8 @@ private:
     bool biPhone4_ = false;
     bool traceFailed_ = false; // the trace started but could not probe
     QPointer<VazPopoverMenu> popMenu_;
-    UIViewControllerPtr shareVC_;
+    std::shared_ptr<TarvikShareMenuVC> shareVC_;
+    std::shared_ptr<TarvikShareResults> shareResults_;
     QPointer<SpeedHeaderCell> netInfoCell_;
     QPointer<TarvikLibTestCell> pingCell_, downloadCell_, uploadCell_, traceCell_;
     QPointer<SpeedButtonCell> abortCell_;

@@ -459,5 +459,30 @@ TEST_F(SpeedScreenRows, AShareMenuReopenedWhileTheOldOneShrinksSurvivesItsEnding
     EXPECT_TRUE(s->shareButton()->image().isNull());
 }
 
+TEST_F(SpeedScreenRows, AShareChoiceSharesTheResultAndCloseOnlyCloses)
+{
+    UIApplication::setURLOpener([](const QUrl&) { return false; });
+    SpeedScene scene;
+    TarvikLibMainVC* s = scene.screen();
+    driver().setResults(QVariantMap{{"test_name", "HomeNet"}, {"download_rate", 1250000.0}});
+    trace(s, 1);
+    trace(s, 8);
+    for (int choice : {5, 4}) { // close, then copy link
+        s->shareButton()->trigger();
+        ASSERT_NE(s->shareVC(), nullptr);
+        const std::vector<UIButton*> buttons = s->shareVC()->buttons();
+        ASSERT_EQ(buttons.size(), 6u);
+        tapView(buttons[size_t(choice)]);
+        EXPECT_TRUE(s->popMenu() == nullptr || s->popMenu()->isDismissing());
+        settle();
+        EXPECT_EQ(s->popMenu(), nullptr);
+        EXPECT_EQ(s->shareResults() != nullptr, choice == 4) << choice;
+    }
+    settle();
+    for (const auto& alert : UIAlertView::visibleAlertViews())
+        alert->dismissWithClickedButtonIndex(0, false);
+    UIApplication::setURLOpener({});
+}
+
 } // namespace
 } // namespace quovan

@@ -19,13 +19,13 @@ TEST(SpeedScreenShots, EveryPhaseInBothIdioms)
         const QString name = idiom == UIUserInterfaceIdiomPad ? QStringLiteral("pad") : QStringLiteral("phone");
         SpeedScene scene(idiom);
         TarvikLibMainVC* s = scene.screen();
-        auto check = [&](const QString& phase) {
+        auto check = [&](const QString& phase, QWidget* texts = nullptr) {
             settle();
             const QImage shot = grabView(scene.window.get());
             saveScreenshotIfAsked(shot, QStringLiteral("speed_screen_%1_%2").arg(name, phase));
             EXPECT_FALSE(isBlankImage(shot)) << phase.toStdString();
             EXPECT_GT(distinctColours(shot), 8) << phase.toStdString();
-            EXPECT_TRUE(labelsFit(scene.window.get())) << name.toStdString() << " " << phase.toStdString();
+            EXPECT_TRUE(labelsFit(texts ? texts : scene.window.get())) << name.toStdString() << " " << phase.toStdString();
         };
         check(QStringLiteral("idle"));
 
@@ -49,6 +49,13 @@ TEST(SpeedScreenShots, EveryPhaseInBothIdioms)
         driver().setSubmitResponse(QVariantMap{{"star_overall", 7}, {"text_overall", "Faster than most on this network"}});
         report(s, 41);
         check(QStringLiteral("finished"));
+
+        s->shareButton()->trigger();
+        ASSERT_NE(s->popMenu(), nullptr);
+        // The menu lies over the screen: its own texts must fit.
+        check(QStringLiteral("share_menu"), s->shareVC()->view());
+        s->popMenu()->dismiss();
+        settle();
     }
 }
 
