@@ -146,6 +146,8 @@ bool MKMapView::drawTiles(QPainter& p, const Projection& pr)
     const int x1 = int(std::floor((pr.originX + b.width() / pr.scale) / kTileSize));
     const int y1 = int(std::floor((pr.originY + b.height() / pr.scale) / kTileSize));
     bool drew = false;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     for (int ty = std::max(0, y0); ty <= std::min(n - 1, y1); ++ty) {
         for (int tx = x0; tx <= x1; ++tx) {
@@ -153,12 +155,15 @@ bool MKMapView::drawTiles(QPainter& p, const Projection& pr)
             const std::optional<QImage> image = loader.tile(pr.zoom, wrapped, ty);
             if (!image)
                 continue;
-            const QRectF target((tx * kTileSize - pr.originX) * pr.scale, (ty * kTileSize - pr.originY) * pr.scale,
-                                kTileSize * pr.scale, kTileSize * pr.scale);
+            // Whole-pixel edges shared with the neighbours: no seams between tiles.
+            const auto edge = [&](int t, double origin) { return int(std::lround((t * kTileSize - origin) * pr.scale)); };
+            const QRect target(QPoint(edge(tx, pr.originX), edge(ty, pr.originY)),
+                               QPoint(edge(tx + 1, pr.originX) - 1, edge(ty + 1, pr.originY) - 1));
             p.drawImage(target, *image);
             drew = true;
         }
     }
+    p.restore();
     return drew;
 }
 

@@ -26,6 +26,19 @@ const QString kName = QStringLiteral("NameCell"), kResults = QStringLiteral("Res
               kLocation = QStringLiteral("LocationCell"), kEmpty = QStringLiteral("EmptyCell"),
               kDel = QStringLiteral("DelCell");
 
+// The delete row: its button across the row.
+class DeleteCell : public UITableViewCell {
+public:
+    DeleteCell() : UITableViewCell(UITableViewCellStyleDefault, kDel) { setSelectionStyle(UITableViewCellSelectionStyleNone); }
+    QPointer<UIButton> button;
+    void layoutSubviews() override
+    {
+        UITableViewCell::layoutSubviews();
+        if (button)
+            button->setFrame(contentView()->bounds().adjusted(15, 4, -15, -4));
+    }
+};
+
 // Both coordinates as finite numbers, or nothing.
 std::optional<std::pair<double, double>> coordinates(const QVariantMap& r)
 {
@@ -95,15 +108,13 @@ void TarvikLibDetailsVC::viewDidLoad()
         return cell;
     });
     table_->registerCellPrototype(kDel, [this] {
-        auto* cell = new UITableViewCell(UITableViewCellStyleDefault, kDel);
-        cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-        auto* button = new UIButton(UIButtonTypeSystem);
-        button->setTitle(QStringLiteral("Delete Result"));
-        button->setTitleColor(UIColor::redColor());
-        button->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        button->setTag(1);
-        button->addTarget(this, &TarvikLibDetailsVC::deleteResult, UIControlEventTouchUpInside);
-        cell->contentView()->addSubview(button);
+        auto* cell = new DeleteCell();
+        cell->button = new UIButton(UIButtonTypeSystem);
+        cell->button->setTitle(QStringLiteral("Delete Result"));
+        cell->button->setTitleColor(UIColor::redColor());
+        cell->button->setTag(1);
+        cell->button->addTarget(this, &TarvikLibDetailsVC::deleteResult, UIControlEventTouchUpInside);
+        cell->contentView()->addSubview(cell->button);
         return cell;
     });
     table_->setTableFooterView(new UIView(CGRect(0, 0, 0, 0)));
@@ -135,11 +146,8 @@ UITableViewCell* TarvikLibDetailsVC::cellForRowAtIndexPath(UITableView* tableVie
     UITableViewCell* plain = tableView->dequeueReusableCellWithIdentifier(ids[std::clamp(indexPath.row, 0, 6)]);
     plain->setBackgroundColor(UIColor::clearColor());
     auto* cell = dynamic_cast<TarvikLibDetailCell*>(plain);
-    if (!cell) {
-        if (UIView* button = plain->contentView()->viewWithTag(1))
-            button->setFrame(plain->contentView()->bounds());
+    if (!cell)
         return plain;
-    }
     switch (indexPath.row) {
     case 0: {
         const auto ifa = R::integer(r, R::kInterface);

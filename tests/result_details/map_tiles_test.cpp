@@ -69,6 +69,13 @@ TEST(MapTiles, DrawnFromTheTileAddressTwoAtATimeAndCached)
     })) << tiles.requests().size() << " tile requests";
     EXPECT_TRUE(map.drewTiles());
     saveScreenshotIfAsked(shot, "map_tiles");
+    // Tiles meet without seams, across and down.
+    int seams = 0;
+    for (int x = 0; x < 390; ++x)
+        seams += !isTileColour(shot, x, 5);
+    for (int y = 0; y < 380; ++y)
+        seams += !isTileColour(shot, 5, y);
+    EXPECT_EQ(seams, 0);
 
     const int asked = int(tiles.requests().size());
     EXPECT_GE(asked, 3);
