@@ -11,6 +11,7 @@
 #include "speedtest/screens/TarvikLibStartCell.h"
 
 #include <QCoreApplication>
+#include <cmath>
 
 namespace quovan {
 
@@ -482,10 +483,13 @@ int TarvikLibMainVC::TarvikTcpSpeedUpdateStatus(TarvikTcpSpeed* d, int status)
         meterCell_->statusLbl->setText(QStringLiteral("Pinging Server"));
         break;
     case SpeedTestPingReply:
-    case SpeedTestPingDone:
-        pingCell_->valLbl->setText(QString::asprintf("%.0f", double(d->pingRspTime())));
+    case SpeedTestPingDone: {
+        // A mean that is not a number shows as no reading, never as "nan".
+        const double ping = double(d->pingRspTime());
+        pingCell_->valLbl->setText(std::isfinite(ping) && ping >= 0 ? QString::asprintf("%.0f", ping) : QStringLiteral("--"));
         meterCell_->statusLbl->setText(QStringLiteral("Connecting..."));
         break;
+    }
     case SpeedTestDownloadBegins:
         testPhase_ = TestPhaseDownload;
         meterCell_->progress->setProgress(0);
