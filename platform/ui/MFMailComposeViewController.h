@@ -24,6 +24,23 @@ public:
                                                           const QString& error) = 0;
 };
 
+// Forwards to an owner it does not keep alive: the composer holds its
+// delegate strongly, and whoever presents it must not be kept by it.
+template <class Owner>
+class WeakMailComposeDelegate : public MFMailComposeViewControllerDelegate {
+public:
+    explicit WeakMailComposeDelegate(std::weak_ptr<Owner> owner) : owner_(std::move(owner)) {}
+    void mailComposeControllerDidFinishWithResult(MFMailComposeViewController* controller, int result,
+                                                  const QString& error) override
+    {
+        if (auto owner = owner_.lock())
+            owner->mailComposeControllerDidFinishWithResult(controller, result, error);
+    }
+
+private:
+    std::weak_ptr<Owner> owner_;
+};
+
 class MFMailComposeViewController : public ComposerViewController {
     Q_OBJECT
 public:

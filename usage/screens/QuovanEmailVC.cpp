@@ -17,21 +17,6 @@ namespace quovan {
 
 namespace {
 
-// Being its own delegate must not keep the composer alive: the link back is weak.
-class WeakMailDelegate : public MFMailComposeViewControllerDelegate {
-public:
-    explicit WeakMailDelegate(std::weak_ptr<QuovanEmailVC> composer) : composer_(std::move(composer)) {}
-    void mailComposeControllerDidFinishWithResult(MFMailComposeViewController* controller, int result,
-                                                  const QString& error) override
-    {
-        if (auto composer = composer_.lock())
-            composer->mailComposeControllerDidFinishWithResult(controller, result, error);
-    }
-
-private:
-    std::weak_ptr<QuovanEmailVC> composer_;
-};
-
 int displayUnits() { return int(UserDefaults::standard().integerForKey(QStringLiteral("Display Units"))); }
 
 } // namespace
@@ -41,7 +26,7 @@ std::shared_ptr<QuovanEmailVC> QuovanEmailVC::make()
     if (!canSendMail())
         return nullptr;
     auto composer = std::make_shared<QuovanEmailVC>();
-    composer->setMailComposeDelegate(std::make_shared<WeakMailDelegate>(composer));
+    composer->setMailComposeDelegate(std::make_shared<WeakMailComposeDelegate<QuovanEmailVC>>(composer));
     return composer;
 }
 

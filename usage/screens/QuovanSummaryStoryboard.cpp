@@ -1,7 +1,10 @@
 #include "usage/screens/QuovanSummaryStoryboard.h"
 
 #include "platform/services/Strings.h"
+#include "platform/ui/UIDevice.h"
 #include "platform/ui/UILabel.h"
+#include "speedtest/screens/TarvikLibMeterStoryboard.h"
+#include "usage/screens/QuovanAboutVC.h"
 #include "usage/screens/QuovanAdjustVC.h"
 #include "usage/screens/QuovanBillingCycleVC.h"
 #include "usage/screens/QuovanCounterEditVC.h"
@@ -58,6 +61,20 @@ void addSummaryScenes(UIStoryboard& sb)
     sb.addScene(QStringLiteral("Notifications"), [] { return std::make_shared<QuovanNotificationsVC>(); });
     sb.addScene(QStringLiteral("HistoryDump"), [] { return std::make_shared<QuovanHistDumpVC>(); });
     sb.addScene(QStringLiteral("DayHistoryDump"), [] { return std::make_shared<QuovanHistDayDumpVC>(); });
+    sb.addScene(QStringLiteral("About"), [] { return std::make_shared<QuovanAboutVC>(); });
+    sb.addScene(QStringLiteral("AboutNav"), [](UIStoryboard& board) -> UIViewControllerPtr {
+        return std::make_shared<UINavigationController>(board.instantiateViewControllerWithIdentifier(QStringLiteral("About")));
+    });
+    // The server chooser belongs to the speed test's storyboard of the idiom.
+    sb.addScene(QStringLiteral("ChooseServer"), []() -> UIViewControllerPtr {
+        const bool pad = UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad;
+        auto speed = UIStoryboard::storyboardWithName(speedTestStoryboardName(pad));
+        if (!speed) {
+            registerTarvikLibMeterStoryboards();
+            speed = UIStoryboard::storyboardWithName(speedTestStoryboardName(pad));
+        }
+        return speed->instantiateViewControllerWithIdentifier(QStringLiteral("ChooseServer"));
+    });
 
     const QString summary = QStringLiteral("Summary");
     sb.addSegue(summary, QStringLiteral("UsingQuovan"), QStringLiteral("UsingQuovan"), UIStoryboardSegueKind::Modal);
@@ -68,6 +85,13 @@ void addSummaryScenes(UIStoryboard& sb)
     sb.addSegue(summary, QStringLiteral("AddCounter"), QStringLiteral("Counter Editor"));
     sb.addSegue(summary, QStringLiteral("Billing History"), QStringLiteral("Billing History"));
     sb.addSegue(summary, QStringLiteral("Settings"), QStringLiteral("Settings"));
+    sb.addSegue(summary, QStringLiteral("About"), QStringLiteral("AboutNav"), UIStoryboardSegueKind::Modal);
+
+    // The About screen's links.
+    const QString about = QStringLiteral("About");
+    sb.addSegue(about, QStringLiteral("Using"), QStringLiteral("UsingQuovan"), UIStoryboardSegueKind::Modal);
+    sb.addSegue(about, QStringLiteral("Settings"), QStringLiteral("Settings"));
+    sb.addSegue(about, QStringLiteral("SpeedServer"), QStringLiteral("ChooseServer"));
 
     // The details screen: the interface's editors and its history.
     const QString details = QStringLiteral("Details");

@@ -94,7 +94,7 @@ void QuovanSummaryVC::loadView()
         return cell;
     });
 
-    // The navigation bar: the menu (settings), the report and the how-to pages.
+    // The navigation bar: the menu (settings), About, the report and the how-to pages.
     menuButton_ = UIBarButtonItem::withTitle(localizedString(QStringLiteral("Settings")), UIBarButtonItemStylePlain);
     menuButton_->setSegueIdentifier(QStringLiteral("Settings"));
     navigationItem()->setLeftBarButtonItem(menuButton_);
@@ -102,7 +102,11 @@ void QuovanSummaryVC::loadView()
                                             [this](UIBarButtonItem* sender) { emailResults(sender); });
     auto help = UIBarButtonItem::withTitle(QStringLiteral("?"), UIBarButtonItemStylePlain);
     help->setSegueIdentifier(QStringLiteral("UsingQuovan"));
-    navigationItem()->setRightBarButtonItems({help, email});
+    auto* infoButton = new UIButton(UIButtonTypeInfoLight, CGRect(0, 0, 22, 22));
+    infoButton->addTarget([this](UIControl* sender) { performSegueWithIdentifier(QStringLiteral("About"), sender); },
+                          UIControlEventTouchUpInside);
+    auto info = UIBarButtonItem::withCustomView(infoButton);
+    navigationItem()->setRightBarButtonItems({info, help, email});
 }
 
 void QuovanSummaryVC::viewDidLoad()
