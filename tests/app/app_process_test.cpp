@@ -20,6 +20,8 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
 
 namespace quovan {
 namespace {
@@ -61,6 +63,11 @@ private:
     bool ok_ = false;
 };
 
+// The newest sample of either interface: each row's "currentDate" moves at
+// every sample that lists its interface.
+const QString kLastSample = QStringLiteral(
+    "SELECT max(currentDate) FROM (SELECT currentDate FROM Cellular UNION ALL SELECT currentDate FROM Wifi)");
+
 class Installation {
 public:
     Installation()
@@ -88,9 +95,20 @@ public:
     }
 
     // In a network namespace: "ip netns exec" runs the program in its own
-    // process (same pid), so signals reach it directly.
+    // process (same pid), so signals reach it directly. Without one, as root,
+    // a namespace of this installation whose interfaces take both roles: an
+    // interface the host does not have is never sampled.
     bool start(const NetNamespace* ns = nullptr)
     {
+        if (!ns && ::geteuid() == 0) {
+            if (!own_) {
+                own_ = std::make_unique<NetNamespace>();
+                if (!own_->ok() || !own_->exec(QStringLiteral("ip link add en0 type veth peer name qven0 && ip link add pdp_ip0 type veth peer "
+                                                              "name qvpdp0 && ip link set en0 up && ip link set pdp_ip0 up")))
+                    own_.reset();
+            }
+            ns = own_.get();
+        }
         process_.setProcessEnvironment(env_);
         process_.setStandardOutputFile(QProcess::nullDevice());
         process_.setStandardErrorFile(dir_.path() + "/stderr.txt", QIODevice::Append);
@@ -100,8 +118,7 @@ public:
             process_.start(programPath(), {});
         return process_.waitForStarted(10000);
     }
-    // Waits until the program has taken a sample since the last wait: the
-    // cellular row's "currentDate" moves at every sample.
+    // Waits until the program has taken a sample since the last wait.
     bool waitForSample(int ms = 20000);
     bool waitFor(const std::function<bool()>& done, int ms)
     {
@@ -139,6 +156,7 @@ private:
     QProcessEnvironment env_;
     QProcess process_;
     QVariant lastSample_;
+    std::unique_ptr<NetNamespace> own_;
 };
 
 bool Installation::waitForSample(int ms)
@@ -148,7 +166,7 @@ bool Installation::waitForSample(int ms)
             if (!QFile::exists(store()))
                 return false;
             StoreReader reader(store());
-            const QVariant at = reader.row(QStringLiteral("SELECT currentDate FROM Cellular")).value(0);
+            const QVariant at = reader.row(kLastSample).value(0);
             if (at.isNull() || at == lastSample_)
                 return false;
             lastSample_ = at;
@@ -162,7 +180,7 @@ bool Installation::waitForFinished(int ms)
 {
     const bool finished = process_.waitForFinished(ms);
     if (finished && QFile::exists(store()))
-        lastSample_ = StoreReader(store()).row(QStringLiteral("SELECT currentDate FROM Cellular")).value(0);
+        lastSample_ = StoreReader(store()).row(kLastSample).value(0);
     return finished;
 }
 

@@ -77,7 +77,7 @@ TEST_F(IfaModelTest, GetterBeforeTheFirstSampleKeepsTheBase)
     make()->updateWithInBytes(1200, 0);
     UsageBench::restartProgram();
     auto cell = make();
-    EXPECT_EQ(cell->inBytesForCycle(), 0u);
+    EXPECT_EQ(cell->inBytesForCycle(), 200u) << "the stored sample stands until the first";
     EXPECT_EQ(cell->inBytesSinceLastRun(), UnknownByteCount);
     EXPECT_EQ(rowCount("cycleInCount"), 1000u);
     cell->updateWithInBytes(1500, 0);

@@ -258,6 +258,76 @@ TEST_F(UsageModelTest, InterfaceThatDisappearsAndComesBack)
     EXPECT_EQ(model().wifi().totalBytesForCycle(), 3575u);
 }
 
+// Wi-Fi 5000/500 then 6000/600; a restart in the same boot whose first
+// reading does not list Wi-Fi; Wi-Fi back at 6500/650.
+TEST_F(UsageModelTest, AnInterfaceMissingAfterARestartIsNotCountedTwice)
+{
+    bench.setCounts(0, 0, 5000, 500);
+    model().updateHistory();
+    model().counters().addCounterForInterface(InterfaceWifi);
+    ASSERT_TRUE(model().counters().saveData());
+    bench.setCounts(0, 0, 6000, 600);
+    model().updateLastRun();
+    ASSERT_EQ(model().wifi().totalBytesForCycle(), 1100u);
+
+    UsageBench::restartProgram();
+    bench.setWifiPresent(false);
+    bench.setCounts(0, 0, 0, 0);
+    model().updateHistory();
+    model().updateLastRun();
+    EXPECT_EQ(model().wifi().totalBytesForCycle(), 1100u) << "the last stored sample, not a fall";
+    const auto rows = model().getHistory();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_FALSE(rows[2]->valueForKey("WifiIn").isValid()) << "the row has no Wi-Fi count";
+    EXPECT_EQ(rows[2]->valueForKey("CellIn").value<quint64>(), 0u);
+
+    bench.setWifiPresent(true);
+    bench.setCounts(0, 0, 6500, 650);
+    model().updateHistory();
+    EXPECT_EQ(model().wifi().totalBytesForCycle(), 1650u);
+    EXPECT_EQ(model().wifi().totalBytesSinceLastRun(), 550u) << "no last run of 0 was stored";
+    model().counters().setSelected(0);
+    EXPECT_EQ(model().counters().usedTotal(), 1650u);
+    const auto days = model().buildDayHistory(&model().wifi());
+    ASSERT_TRUE(days);
+    ASSERT_EQ(days->size(), 1u);
+    EXPECT_EQ(days->back().usedIn, 1500u);
+    EXPECT_EQ(days->back().usedOut, 150u);
+
+    // The same after one more restart with Wi-Fi listed from the start.
+    UsageBench::restartProgram();
+    bench.setCounts(0, 0, 6600, 660);
+    model().update();
+    EXPECT_EQ(model().wifi().totalBytesForCycle(), 1760u);
+    model().counters().setSelected(0);
+    EXPECT_EQ(model().counters().usedTotal(), 1760u);
+}
+
+// A first run whose readings do not list Wi-Fi yet: its first count is the
+// base, for the cycle and for a counter made meanwhile.
+TEST_F(UsageModelTest, AnInterfaceThatAppearsLateStartsFromItsFirstCount)
+{
+    bench.setWifiPresent(false);
+    bench.setCounts(100, 10, 0, 0);
+    model().updateHistory();
+    model().counters().addCounterForInterface(InterfaceWifi);
+    EXPECT_FALSE(model().counters().getStartIn()) << "no base before the first count";
+    EXPECT_EQ(model().counters().usedTotal(), 0u);
+    bench.setWifiPresent(true);
+    bench.setCounts(100, 10, 70000, 7000);
+    model().updateHistory();
+    bench.setCounts(100, 10, 70300, 7030);
+    model().updateHistory();
+    EXPECT_EQ(model().wifi().totalBytesForCycle(), 330u);
+    model().counters().setSelected(0);
+    EXPECT_EQ(model().counters().getStartIn(), 70000u);
+    EXPECT_EQ(model().counters().usedTotal(), 330u);
+    const auto days = model().buildDayHistory(&model().wifi());
+    ASSERT_TRUE(days);
+    EXPECT_EQ(days->back().total, 330u);
+    EXPECT_EQ(model().buildDayHistory(&model().cell())->back().total, 0u);
+}
+
 TEST_F(UsageModelTest, ClockSteppedBackAndBootInTheFuture)
 {
     // A boot time ahead of the clock is handled once, not at every sample.

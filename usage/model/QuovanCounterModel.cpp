@@ -154,8 +154,10 @@ std::optional<QVariantMap> QuovanCounterModel::addCounterForInterface(int ifaTyp
     counter->insert(kInterface, qint64(ifaType));
     counter->insert(kName, wifi ? QStringLiteral("New WiFi Counter") : QStringLiteral("New Cellular Counter"));
     counter->insert(kStartDate, Clock::now());
-    counter->insert(kIn, countVariant(currentCount(wifi, true)));
-    counter->insert(kOut, countVariant(currentCount(wifi, false)));
+    if (const QVariant in = startCount(wifi, true); in.isValid())
+        counter->insert(kIn, in);
+    if (const QVariant out = startCount(wifi, false); out.isValid())
+        counter->insert(kOut, out);
     counters_.push_back(counter);
     return setSelected(count() - 1);
 }
@@ -279,8 +281,8 @@ void QuovanCounterModel::setDisabled(bool disabled, bool endAlert)
         return;
     }
     if (getDisabled()) {
-        set(kIn, countVariant(currentCount(bSelectedInterfaceIsWifi_, true)));
-        set(kOut, countVariant(currentCount(bSelectedInterfaceIsWifi_, false)));
+        set(kIn, startCount(bSelectedInterfaceIsWifi_, true));
+        set(kOut, startCount(bSelectedInterfaceIsWifi_, false));
     }
     set(kDisabled, false);
     if (endAlert)
@@ -292,6 +294,24 @@ ByteCount QuovanCounterModel::currentCount(bool wifi, bool in) const
     if (wifi)
         return in ? wifiInBytes_ : wifiOutBytes_;
     return in ? cellInBytes_ : cellOutBytes_;
+}
+
+QVariant QuovanCounterModel::startCount(bool wifi, bool in) const
+{
+    // Before the interface's first count the base is left for that count to set.
+    return (wifi ? wifiFed_ : cellFed_) ? countVariant(currentCount(wifi, in)) : QVariant();
+}
+
+void QuovanCounterModel::setMissingBases(bool wifi, ByteCount in, ByteCount out)
+{
+    for (const Counter& c : counters_) {
+        if (isWifi(*c) != wifi || plistBool(c->value(kDisabled)).value_or(false))
+            continue;
+        if (!plistCount(c->value(kIn)))
+            c->insert(kIn, countVariant(in));
+        if (!plistCount(c->value(kOut)))
+            c->insert(kOut, countVariant(out));
+    }
 }
 
 ByteCount QuovanCounterModel::used(const QString& baseKey, const QString& savedKey, bool in) const
@@ -326,8 +346,8 @@ void QuovanCounterModel::resetCounter()
     if (!selected_)
         return;
     set(kStartDate, Clock::now());
-    set(kIn, countVariant(currentCount(bSelectedInterfaceIsWifi_, true)));
-    set(kOut, countVariant(currentCount(bSelectedInterfaceIsWifi_, false)));
+    set(kIn, startCount(bSelectedInterfaceIsWifi_, true));
+    set(kOut, startCount(bSelectedInterfaceIsWifi_, false));
     set(kSavedIn, qint64(0));
     set(kSavedOut, qint64(0));
 }
@@ -380,6 +400,7 @@ void QuovanCounterModel::rebaseDroppedCounters(bool wifi, ByteCount in, ByteCoun
 void QuovanCounterModel::updateCellWithInBytes(ByteCount in, ByteCount out)
 {
     rebaseDroppedCounters(false, in, out);
+    setMissingBases(false, in, out);
     cellInBytes_ = in;
     cellOutBytes_ = out;
     cellFed_ = true;
@@ -388,6 +409,7 @@ void QuovanCounterModel::updateCellWithInBytes(ByteCount in, ByteCount out)
 void QuovanCounterModel::updateWifiWithInBytes(ByteCount in, ByteCount out)
 {
     rebaseDroppedCounters(true, in, out);
+    setMissingBases(true, in, out);
     wifiInBytes_ = in;
     wifiOutBytes_ = out;
     wifiFed_ = true;

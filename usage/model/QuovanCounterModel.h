@@ -67,6 +67,9 @@ public:
     void deviceWasRebooted(const QDateTime& bootTime);
     void updateCellWithInBytes(ByteCount in, ByteCount out);
     void updateWifiWithInBytes(ByteCount in, ByteCount out);
+    // Freezes every counter whose end date has passed (each Wi-Fi update
+    // does it too).
+    void expireCounters();
     bool saveData(); // atomic write; false (logged) on failure
     void resetAllData();
 
@@ -81,8 +84,9 @@ private:
     QVariant get(const QString& key) const;
     ByteCount used(const QString& baseKey, const QString& savedKey, bool in) const;
     ByteCount currentCount(bool wifi, bool in) const;
+    QVariant startCount(bool wifi, bool in) const;
     void rebaseDroppedCounters(bool wifi, ByteCount in, ByteCount out);
-    void expireCounters();
+    void setMissingBases(bool wifi, ByteCount in, ByteCount out);
 
     QVariantMap meta_; // the file's other keys, kept as they were
     std::vector<Counter> counters_;

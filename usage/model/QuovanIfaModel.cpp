@@ -43,11 +43,12 @@ QuovanIfaModel::QuovanIfaModel(int ifaType, const QDateTime& rebootDate)
             data_ = rows->front();
         } else {
             data_ = context_->insertNewObject(entity);
-            // The first base. A failed read leaves it unset, and the first
-            // good sample sets it, so that since-boot traffic is not counted.
+            // The first base. A failed read, or one that does not list the
+            // interface, leaves it unset, and the first good sample sets it,
+            // so that since-boot traffic is not counted.
             VazInterfaceData reader;
-            if (reader.update() == 0) {
-                const bool cell = ifaType_ == InterfaceCellular;
+            const bool cell = ifaType_ == InterfaceCellular;
+            if (reader.update() == 0 && interfaceListed(cell ? reader.edge3G() : reader.WIFI())) {
                 setCount(kCycleIn, cell ? reader.cellInBytes() : reader.wifiInBytes());
                 setCount(kCycleOut, cell ? reader.cellOutBytes() : reader.wifiOutBytes());
             }
@@ -129,9 +130,20 @@ bool QuovanIfaModel::updateWithInBytes(ByteCount in, ByteCount out)
     return rolled;
 }
 
-ByteCount QuovanIfaModel::cycleBytes(const char* baseKey, const char* carryKey, ByteCount counter)
+ByteCount QuovanIfaModel::cycleBytes(const char* baseKey, const char* carryKey, const char* currentKey,
+                                     ByteCount counter)
 {
-    const CycleUsage usage = cycleUsage(count(baseKey), count(carryKey), counter, haveSample_);
+    // Before this process's first sample (an interface not listed yet) the
+    // last stored sample stands: it belongs to the same boot, or a restart
+    // has set it to 0.
+    bool have = haveSample_;
+    if (!have) {
+        if (const auto stored = count(currentKey)) {
+            counter = *stored;
+            have = true;
+        }
+    }
+    const CycleUsage usage = cycleUsage(count(baseKey), count(carryKey), counter, have);
     if (usage.lowerBaseTo)
         setCount(baseKey, *usage.lowerBaseTo);
     return usage.bytes;
@@ -139,12 +151,12 @@ ByteCount QuovanIfaModel::cycleBytes(const char* baseKey, const char* carryKey, 
 
 ByteCount QuovanIfaModel::inBytesForCycle()
 {
-    return cycleBytes(kCycleIn, kRebootIn, inBytes_);
+    return cycleBytes(kCycleIn, kRebootIn, kCurrentIn, inBytes_);
 }
 
 ByteCount QuovanIfaModel::outBytesForCycle()
 {
-    return cycleBytes(kCycleOut, kRebootOut, outBytes_);
+    return cycleBytes(kCycleOut, kRebootOut, kCurrentOut, outBytes_);
 }
 
 ByteCount QuovanIfaModel::totalBytesForCycle()

@@ -5,6 +5,7 @@
 // and projection (QuovanIfaModelCycle.cpp).
 #include "platform/store/ObjectStore.h"
 #include "toolkit/net/ByteCount.h"
+#include "toolkit/net/VazInterfaceData.h"
 #include "usage/model/BillingCycle.h"
 #include "usage/model/InterfaceType.h"
 
@@ -15,6 +16,10 @@
 #include <optional>
 
 namespace quovan {
+
+// True once a reading has listed the interface of the record: before that the
+// reader's count of it is a stand-in 0, not a count.
+inline bool interfaceListed(const data_info& record) { return record.name[0] != '\0'; }
 
 class QuovanIfaModel {
 public:
@@ -92,7 +97,7 @@ private:
     void setDate(const char* key, const QDateTime& value);
     void save();
     void clearSampleAndLastRun(const QDateTime& now);
-    ByteCount cycleBytes(const char* baseKey, const char* carryKey, ByteCount counter);
+    ByteCount cycleBytes(const char* baseKey, const char* carryKey, const char* currentKey, ByteCount counter);
     ByteCount lastRunBytes(const char* lastKey, ByteCount counter);
     void setOrRemove(const QString& key, const QVariant& value);
 

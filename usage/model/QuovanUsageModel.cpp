@@ -98,14 +98,19 @@ void QuovanUsageModel::updateDevice()
         counters_->deviceWasRebooted(rebootDate_);
     }
     // Until one good reading the counts are the reader's zeros: feeding them
-    // would store 0 and later count all since-boot traffic again.
+    // would store 0 and later count all since-boot traffic again. The same
+    // holds for an interface no reading of this process has listed yet.
     if (haveReading_) {
-        if (cell_->updateWithInBytes(deviceIfa_->cellInBytes(), deviceIfa_->cellOutBytes()))
+        if (cellSeen() && cell_->updateWithInBytes(deviceIfa_->cellInBytes(), deviceIfa_->cellOutBytes()))
             deviceIfa_->update();
-        if (wifi_->updateWithInBytes(deviceIfa_->wifiInBytes(), deviceIfa_->wifiOutBytes()))
+        if (wifiSeen() && wifi_->updateWithInBytes(deviceIfa_->wifiInBytes(), deviceIfa_->wifiOutBytes()))
             deviceIfa_->update();
-        counters_->updateCellWithInBytes(deviceIfa_->cellInBytes(), deviceIfa_->cellOutBytes());
-        counters_->updateWifiWithInBytes(deviceIfa_->wifiInBytes(), deviceIfa_->wifiOutBytes());
+        if (cellSeen())
+            counters_->updateCellWithInBytes(deviceIfa_->cellInBytes(), deviceIfa_->cellOutBytes());
+        if (wifiSeen())
+            counters_->updateWifiWithInBytes(deviceIfa_->wifiInBytes(), deviceIfa_->wifiOutBytes());
+        else
+            counters_->expireCounters();
     }
     const int status = internetReachabilityStatus();
     wifi_->setIsActive(status == ReachableViaWiFi);
@@ -133,10 +138,10 @@ void QuovanUsageModel::updateLastRun()
 {
     updateDevice();
     addHistory(*deviceIfa_);
-    if (haveReading_) {
+    if (haveReading_ && cellSeen())
         cell_->updateLastRunInBytes(deviceIfa_->cellInBytes(), deviceIfa_->cellOutBytes());
+    if (haveReading_ && wifiSeen())
         wifi_->updateLastRunInBytes(deviceIfa_->wifiInBytes(), deviceIfa_->wifiOutBytes());
-    }
     displayBadge();
 }
 
@@ -162,13 +167,22 @@ void QuovanUsageModel::addHistory(const VazInterfaceData& reader)
         return;
     ManagedObjectPtr row = context_->insertNewObject(kHistory);
     row->setValue(Clock::now(), kTimeStamp);
-    row->setValue(QVariant::fromValue<quint64>(reader.cellInBytes()), QStringLiteral("CellIn"));
-    row->setValue(QVariant::fromValue<quint64>(reader.cellOutBytes()), QStringLiteral("CellOut"));
-    row->setValue(QVariant::fromValue<quint64>(reader.wifiInBytes()), QStringLiteral("WifiIn"));
-    row->setValue(QVariant::fromValue<quint64>(reader.wifiOutBytes()), QStringLiteral("WifiOut"));
+    // An interface not listed yet has no count: its columns stay unset, so
+    // that its next count is not read as traffic since the previous row.
+    if (interfaceListed(reader.edge3G())) {
+        row->setValue(QVariant::fromValue<quint64>(reader.cellInBytes()), QStringLiteral("CellIn"));
+        row->setValue(QVariant::fromValue<quint64>(reader.cellOutBytes()), QStringLiteral("CellOut"));
+    }
+    if (interfaceListed(reader.WIFI())) {
+        row->setValue(QVariant::fromValue<quint64>(reader.wifiInBytes()), QStringLiteral("WifiIn"));
+        row->setValue(QVariant::fromValue<quint64>(reader.wifiOutBytes()), QStringLiteral("WifiOut"));
+    }
     if (rebootDate_.isValid())
         row->setValue(rebootDate_, QStringLiteral("rebootDate"));
     save();
+    // The charts must include the row just stored.
+    historyCell_ = {};
+    historyWifi_ = {};
 }
 
 std::vector<ManagedObjectPtr> QuovanUsageModel::fetchHistory(bool ascending)

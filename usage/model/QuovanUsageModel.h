@@ -67,6 +67,10 @@ public:
     std::optional<std::vector<DayUsageEntry>> dayHistoryForBillingCycle(); // last 30 days of activeIfa
     std::optional<std::vector<DayUsageEntry>> recentDayHistory(const QuovanIfaModel* ifa); // last 5 days
 
+    // True once a reading of this process has listed the interface.
+    bool cellSeen() const { return interfaceListed(deviceIfa_->edge3G()); }
+    bool wifiSeen() const { return interfaceListed(deviceIfa_->WIFI()); }
+
     QuovanIfaModel& cell() { return *cell_; }
     QuovanIfaModel& wifi() { return *wifi_; }
     QuovanCounterModel& counters() { return *counters_; }

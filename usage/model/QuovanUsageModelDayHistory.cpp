@@ -38,7 +38,11 @@ std::optional<std::vector<DayUsageEntry>> QuovanUsageModel::buildDayHistory(cons
         // into the list until the real recent days fall out of view.
         if (!s.timeStamp.isValid() || s.timeStamp > now)
             continue;
-        s.in = countOf(*row, inKey);
+        // A row written before the interface was listed has no count of it.
+        const auto in = plistCount(row->valueForKey(inKey));
+        if (!in)
+            continue;
+        s.in = *in;
         s.out = countOf(*row, outKey);
         s.rebootDate = plistDate(row->valueForKey(QStringLiteral("rebootDate")));
         samples.push_back(std::move(s));
