@@ -324,4 +324,25 @@ TEST_F(HistGraphTest, ScreenshotIsNotBlankAndItsTitleFitsInBothIdioms)
     UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(UIUserInterfaceIdiomPhone);
 }
 
+// The graph opened again within two hours of the last load: a "History" row
+// stored meanwhile (a background fetch) is in its bars.
+TEST_F(HistGraphTest, AGraphOpenedAgainIncludesTheRowsStoredSince)
+{
+    QuovanUsageModel& model = activeCell();
+    const Counts c = addDailyRows(QDate(2024, 5, 1), QDate(2024, 5, 30));
+    bench().setCounts(c.cellIn, c.cellOut, c.wifiIn, c.wifiOut);
+    vc->view();
+    ASSERT_TRUE(vc->usageHistory());
+    EXPECT_DOUBLE_EQ(vc->inPlot()->bars().back().tip, 0.5) << "since midnight";
+
+    bench().advance(15 * 60);
+    bench().setCounts(c.cellIn + 3 * MiB, c.cellOut + MiB, c.wifiIn, c.wifiOut);
+    model.updateHistory();
+    auto again = std::make_shared<QuovanHistGraphVC>();
+    again->view();
+    ASSERT_TRUE(again->usageHistory());
+    EXPECT_DOUBLE_EQ(again->inPlot()->bars().back().tip, 3.5);
+    EXPECT_DOUBLE_EQ(again->outPlot()->bars().back().tip, 4.75) << "stacked on the received bar";
+}
+
 } // namespace quovan
