@@ -49,6 +49,27 @@ TEST_F(EmailReportTest, CellularCycleWithQuota)
     EXPECT_FALSE(html->contains("%@"));
 }
 
+// The cycle's last day across the spring-forward change of 31 March.
+TEST_F(EmailReportTest, CycleDatesInBerlin)
+{
+    Calendar::setTimeZoneForTesting(QTimeZone("Europe/Berlin"));
+    struct Case {
+        QDateTime now;
+        const char* dates;
+    } cases[] = {
+        {Calendar::dateFromComponents(2024, 3, 20, 12), "3/1/24 - 3/31/24"},
+        {Calendar::dateFromComponents(2024, 10, 20, 12), "10/1/24 - 10/31/24"}, // back an hour on 27 October
+    };
+    for (const Case& c : cases) {
+        bench.setNow(c.now);
+        QuovanIfaModel cell(1, c.now.addSecs(-86400));
+        cell.updateWithInBytes(0, 0);
+        const auto html = emailDetailsHtml(cell, 0, QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_TRUE(html);
+        EXPECT_TRUE(html->contains(c.dates)) << c.dates;
+    }
+}
+
 TEST_F(EmailReportTest, NoQuotaNoAdjustmentAndUnits)
 {
     QuovanIfaModel wifi(2, bench.now().addSecs(-86400));

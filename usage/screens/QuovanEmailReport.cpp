@@ -43,8 +43,10 @@ std::optional<QString> emailDetailsHtml(QuovanIfaModel& ifa, int displayUnits, c
              .value_or(QString());
     const QDateTime start = ifa.billingCycleStartDate();
     const QDateTime end = ifa.billingCycleEndDate();
+    // The last day is the calendar day before the end: a day of a
+    // daylight-saving change is not 86,400 s long.
     v << (start.isValid() && end.isValid()
-              ? shortDate(start, locale) + QStringLiteral(" - ") + shortDate(end.addSecs(-86400), locale)
+              ? shortDate(start, locale) + QStringLiteral(" - ") + shortDate(Calendar::addDays(end, -1), locale)
               : QString());
     v << units.stringValueWithUnits(total);
     v << units.stringValueWithUnits(ifa.inBytesForCycle());
