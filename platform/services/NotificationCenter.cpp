@@ -101,6 +101,7 @@ struct NotificationCenter::Impl {
             if (!zone.isEmpty() && QTimeZone(zone).isValid())
                 s.notification.fireTimeZone = QTimeZone(zone);
             s.wallClock = entry.value(QStringLiteral("wallClock")).toString();
+            s.notification.identifier = entry.value(QStringLiteral("identifier")).toString();
             if (s.handle.isEmpty() || !s.notification.fireDate.isValid()) {
                 systemLog(QStringLiteral("notifications: skipped an unreadable entry in %1").arg(path));
                 continue;
@@ -117,6 +118,8 @@ struct NotificationCenter::Impl {
                               {QStringLiteral("alertBody"), s.notification.alertBody},
                               {QStringLiteral("alertAction"), s.notification.alertAction},
                               {QStringLiteral("fireDate"), s.notification.fireDate}};
+            if (!s.notification.identifier.isEmpty())
+                entry.insert(QStringLiteral("identifier"), s.notification.identifier);
             if (s.notification.fireTimeZone) {
                 entry.insert(QStringLiteral("fireTimeZone"), QString::fromLatin1(s.notification.fireTimeZone->id()));
                 entry.insert(QStringLiteral("wallClock"), s.wallClock);
@@ -258,6 +261,8 @@ QByteArray NotificationCenter::scheduleLocalNotification(const LocalNotification
         presentLocalNotificationNow(n);
         return handle;
     }
+    if (!n.identifier.isEmpty())
+        std::erase_if(d->scheduled, [&](const Impl::Scheduled& s) { return s.notification.identifier == n.identifier; });
     Impl::Scheduled s{handle, n, QString()};
     if (n.fireTimeZone && n.fireTimeZone->isValid())
         s.wallClock = wallClockText(n.fireDate, *n.fireTimeZone);
@@ -279,6 +284,14 @@ void NotificationCenter::cancelLocalNotification(const QByteArray& handle)
     if (end == list.end())
         return;
     list.erase(end, list.end());
+    d->save();
+    d->arm();
+}
+
+void NotificationCenter::cancelLocalNotifications(const std::function<bool(const LocalNotification&)>& match)
+{
+    if (std::erase_if(d->scheduled, [&](const Impl::Scheduled& s) { return match(s.notification); }) == 0)
+        return;
     d->save();
     d->arm();
 }

@@ -26,6 +26,9 @@ struct LocalNotification {
     // time in that zone (it follows the zone's offset changes); without, an absolute moment.
     QDateTime fireDate;
     std::optional<QTimeZone> fireTimeZone;
+    // Not empty: scheduling replaces the pending notification of the same
+    // identifier (kept across restarts), so a repeated schedule leaves one.
+    QString identifier = QString();
 };
 
 class NotificationCenter {
@@ -40,6 +43,8 @@ public:
     QByteArray scheduleLocalNotification(const LocalNotification& n);
     void presentLocalNotificationNow(const LocalNotification& n);
     void cancelLocalNotification(const QByteArray& handle);
+    // Cancels every scheduled notification the predicate picks.
+    void cancelLocalNotifications(const std::function<bool(const LocalNotification&)>& match);
     std::vector<std::pair<QByteArray, LocalNotification>> scheduledLocalNotifications() const;
     // Delivers every scheduled notification whose time has come. A timer calls
     // it; tests call it after moving the injected clock.

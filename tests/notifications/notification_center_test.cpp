@@ -168,6 +168,33 @@ TEST_F(NotificationCenterTest, ScheduledNotificationsAndTheBadgeSurviveARestart)
     EXPECT_EQ(NotificationCenter::shared().applicationIconBadgeNumber(), 42);
 }
 
+TEST_F(NotificationCenterTest, AnIdentifierReplacesItsPendingNotificationAcrossRestarts)
+{
+    LocalNotification reset = at("Reset", kStart.addSecs(3600));
+    reset.identifier = "reset cell";
+    LocalNotification other = at("Reset", kStart.addSecs(3600));
+    other.identifier = "reset wifi";
+    for (int start = 0; start < 3; ++start) {
+        NotificationCenter& centre = restart();
+        centre.scheduleLocalNotification(reset);
+        centre.scheduleLocalNotification(other);
+        centre.scheduleLocalNotification(at("Plain", kStart.addSecs(60)));
+    }
+    reset.fireDate = kStart.addSecs(7200); // a changed date
+    restart().scheduleLocalNotification(reset);
+    auto list = restart().scheduledLocalNotifications();
+    QStringList ids;
+    for (const auto& [handle, n] : list)
+        ids << n.identifier;
+    EXPECT_EQ(ids, QStringList({"", "", "reset wifi", "", "reset cell"})) << "one of each identifier, the newest last";
+    EXPECT_EQ(list[4].second.fireDate, kStart.addSecs(7200));
+
+    NotificationCenter::shared().cancelLocalNotifications([](const LocalNotification& n) { return n.identifier.isEmpty(); });
+    list = restart().scheduledLocalNotifications();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].second.identifier, "reset wifi");
+}
+
 TEST_F(NotificationCenterTest, AnUnreadableFileIsKeptAsideAndTheCentreStartsEmpty)
 {
     {

@@ -236,6 +236,51 @@ TEST_F(IfaModelTest, DefaultSettingsPerInterface)
     EXPECT_EQ(scheduled[0].first, cell->billingCycleNotification());
 }
 
+// Each start schedules the reset notification again; the file keeps them.
+TEST_F(IfaModelTest, StartsLeaveOneResetNotificationPerInterface)
+{
+    auto pending = [] { return NotificationCenter::shared().scheduledLocalNotifications(); };
+    // One left by an earlier version at each of its starts, without an identifier.
+    for (int i = 0; i < 2; ++i)
+        NotificationCenter::shared().scheduleLocalNotification(
+            {"Billing Cycle Reset - Please update by selecting Update or running Quovan", "Update",
+             bench.now().addDays(3), std::nullopt, QString()});
+    for (int start = 0; start < 4; ++start) {
+        UsageBench::restartProgram();
+        auto cell = make();
+        auto wifi = make(InterfaceWifi);
+        wifi->setBillingAlert(true);
+        wifi->scheduleBillingAlert();
+    }
+    UsageBench::restartProgram();
+    auto cell = make();
+    auto wifi = make(InterfaceWifi);
+    auto list = pending();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].second.fireDate, cell->billingCycleEndDate());
+    EXPECT_EQ(list[1].second.fireDate, wifi->billingCycleEndDate());
+    EXPECT_NE(list[0].second.identifier, list[1].second.identifier);
+
+    // A changed cycle leaves no notification at the old date; switched off, none.
+    const QDateTime oldEnd = cell->billingCycleEndDate();
+    cell->setMonthDayForCycle(20);
+    cell->updateCycleDates(std::nullopt);
+    ASSERT_NE(cell->billingCycleEndDate(), oldEnd);
+    UsageBench::restartProgram();
+    cell = make();
+    list = pending();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].second.fireDate, wifi->billingCycleEndDate()) << "Wi-Fi's, at the old date";
+    EXPECT_EQ(list[1].second.fireDate, cell->billingCycleEndDate());
+    cell->setBillingAlert(false);
+    cell->scheduleBillingAlert();
+    UsageBench::restartProgram();
+    wifi = make(InterfaceWifi);
+    list = pending();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].second.fireDate, wifi->billingCycleEndDate());
+}
+
 TEST_F(IfaModelTest, SettingsOfTheWrongTypeReadAsAbsent)
 {
     UserDefaults& d = UserDefaults::standard();

@@ -215,18 +215,24 @@ bool QuovanIfaModel::checkForBillingUpdate()
 
 void QuovanIfaModel::scheduleBillingAlert()
 {
+    // The pending reset notification of this interface goes, whichever
+    // process scheduled it; so do those of earlier versions, which carry no
+    // identifier (each start left one more).
+    static const QString body = QStringLiteral("Billing Cycle Reset - Please update by selecting Update or running Quovan");
+    const QString identifier = QStringLiteral("Billing Cycle Reset: ") + settingsKey();
     NotificationCenter& center = NotificationCenter::shared();
-    if (!billingCycleNotification_.isEmpty()) {
-        center.cancelLocalNotification(billingCycleNotification_);
-        billingCycleNotification_.clear();
-    }
+    center.cancelLocalNotifications([&](const LocalNotification& pending) {
+        return pending.identifier == identifier || (pending.identifier.isEmpty() && pending.alertBody == body);
+    });
+    billingCycleNotification_.clear();
     if (!billingAlert() || !end_.isValid())
         return;
     LocalNotification n;
-    n.alertBody = QStringLiteral("Billing Cycle Reset - Please update by selecting Update or running Quovan");
+    n.alertBody = body;
     n.alertAction = QStringLiteral("Update");
     n.fireDate = end_;
     n.fireTimeZone = Calendar::timeZone();
+    n.identifier = identifier;
     billingCycleNotification_ = center.scheduleLocalNotification(n);
 }
 
