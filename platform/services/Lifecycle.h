@@ -2,8 +2,11 @@
 // The application's lifecycle on a desktop: active while its window is the
 // active one, inactive when another window is, in the background while its
 // window is hidden or minimised (and on the way out), terminated when it
-// quits. While in the background a timer stands in for background fetches,
-// at the minimum interval the application asked for.
+// quits. While in the background a timer stands in for background fetches:
+// a phone grants them far less often than the minimum interval asked for, and
+// the desktop grants one every 15 minutes (or at the asked interval when that
+// is longer), timed on the injectable clock.
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 
@@ -27,15 +30,23 @@ public:
     void windowHidden();      // -> Background (through willResignActive when active)
     void quitting();          // -> Background (when not yet), then willTerminate
 
-    // Seconds between fetches while in the background; negative: none.
-    // Values below 1 second count as 1 second.
+    // The shortest wait between fetches the desktop grants.
+    static constexpr double desktopFetchPeriod = 15 * 60;
+
+    // The least seconds between fetches while in the background; negative: none.
     void setMinimumBackgroundFetchInterval(double seconds);
     double minimumBackgroundFetchInterval() const { return fetchInterval_; }
+    // Seconds between fetches: the asked minimum, at least desktopFetchPeriod.
+    double fetchPeriod() const;
     bool isFetchTimerRunning() const { return fetchTimer_.isActive(); }
+    // Performs the fetch when its time has come on the clock and sets the
+    // next; the timer calls it, tests call it after moving the clock.
+    void fetchIfDue();
     // Tests: back to not running, without telling anyone.
     void resetForTesting()
     {
         fetchTimer_.stop();
+        nextFetch_ = QDateTime();
         state_ = State::NotRunning;
     }
 
@@ -49,8 +60,10 @@ Q_SIGNALS:
 
 private:
     void updateFetchTimer();
+    void armFetchTimer();
     State state_ = State::NotRunning;
     double fetchInterval_ = fetchIntervalNever;
+    QDateTime nextFetch_; // invalid: no fetch planned
     QTimer fetchTimer_;
 };
 

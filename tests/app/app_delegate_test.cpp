@@ -231,6 +231,29 @@ TEST(AppDelegate, BackgroundAndActiveFollowTheWindow)
     EXPECT_FALSE(a.app->lifecycle().isFetchTimerRunning());
 }
 
+// Hidden with "Background Monitoring" on: the 30-second sampling goes on,
+// and a fetch writes a "History" row every 15 minutes of the clock.
+TEST(AppDelegate, HiddenTheSamplingGoesOnAndAFetchWritesARowEveryQuarterHour)
+{
+    LaunchedApp a;
+    a.launch();
+    a.delegate->window()->hide();
+    settle();
+    ASSERT_EQ(a.app->applicationState(), UIApplicationStateBackground);
+    const QTimer& sampling = QuovanUsageModel::defaultModel().timer();
+    EXPECT_TRUE(sampling.isActive());
+    EXPECT_EQ(sampling.interval(), 30000);
+    const size_t rows = a.historyRows();
+    const int reads = a.bench.reads();
+    for (const auto& [seconds, added] : {std::pair{14 * 60 + 59, 0u}, {1, 1u}, {15 * 60 - 1, 1u}, {1, 2u}}) {
+        a.bench.advance(seconds);
+        a.app->lifecycle().fetchIfDue();
+        settle();
+        EXPECT_EQ(a.historyRows(), rows + added) << seconds;
+    }
+    EXPECT_GT(a.bench.reads(), reads) << "each fetch samples first";
+}
+
 TEST(AppDelegate, NoBackgroundFetchesWithoutTheSetting)
 {
     LaunchedApp a;

@@ -1,5 +1,6 @@
 // The services beside the screens: lifecycle, strings and resources,
 // composers, analytics, crash reporter and rating prompt.
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
@@ -50,24 +51,49 @@ TEST(Lifecycle, WindowStatesBecomeTheApplicationsStates)
     EXPECT_EQ(l.state(), ApplicationLifecycle::State::NotRunning);
 }
 
-TEST(Lifecycle, BackgroundFetchesRunOnlyInTheBackgroundAtTheAskedInterval)
+TEST(Lifecycle, BackgroundFetchesEveryQuarterHourOnTheClockOnlyInTheBackground)
 {
+    QDateTime now(QDate(2026, 12, 19), QTime(8, 0), QTimeZone::utc());
+    Clock::setNowForTesting([&] { return now; });
     ApplicationLifecycle l;
     int fetches = 0;
     QObject::connect(&l, &ApplicationLifecycle::performFetch, [&] { ++fetches; });
+    for (const auto& [asked, period] : {std::pair{0.0, 900.0}, {15.0, 900.0}, {3600.0, 3600.0}}) {
+        l.setMinimumBackgroundFetchInterval(asked);
+        EXPECT_EQ(l.fetchPeriod(), period) << asked;
+    }
+    l.setMinimumBackgroundFetchInterval(15);
     l.launched();
     l.windowActivated();
-    l.setMinimumBackgroundFetchInterval(1);
     EXPECT_FALSE(l.isFetchTimerRunning()) << "no fetches while active";
+    now = now.addSecs(3600);
+    l.fetchIfDue();
+    EXPECT_EQ(fetches, 0);
+
     l.windowHidden();
     EXPECT_TRUE(l.isFetchTimerRunning());
-    QTest::qWait(1300);
-    EXPECT_EQ(fetches, 1);
+    for (const auto& [seconds, expected] : {std::pair{899, 0}, {1, 1}, {899, 1}, {1, 2}}) {
+        now = now.addSecs(seconds);
+        l.fetchIfDue();
+        EXPECT_EQ(fetches, expected) << seconds;
+    }
+    EXPECT_TRUE(l.isFetchTimerRunning()) << "armed for the next";
+
     l.windowActivated();
     EXPECT_FALSE(l.isFetchTimerRunning());
+    now = now.addSecs(3600);
+    l.fetchIfDue();
+    EXPECT_EQ(fetches, 2);
+    l.windowHidden(); // the quarter hour counts from entering the background
+    now = now.addSecs(899);
+    l.fetchIfDue();
+    EXPECT_EQ(fetches, 2);
     l.setMinimumBackgroundFetchInterval(ApplicationLifecycle::fetchIntervalNever);
-    l.windowHidden();
     EXPECT_FALSE(l.isFetchTimerRunning());
+    now = now.addSecs(3600);
+    l.fetchIfDue();
+    EXPECT_EQ(fetches, 2);
+    Clock::setNowForTesting({});
 }
 
 class Delegate : public UIApplicationDelegate {
