@@ -63,8 +63,8 @@ struct FetchPredicate {
 
 struct FetchRequest {
     QString entity;
-    std::optional<FetchPredicate> predicate;
-    QString sortKey;       // empty: insertion order
+    std::optional<FetchPredicate> predicate = std::nullopt;
+    QString sortKey = QString(); // empty: insertion order
     bool ascending = true;
     int fetchLimit = 0;    // 0: no limit
 };

@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -386,6 +389,41 @@ TEST_F(ObjectStoreTest, AFailedSaveCommitsNothingAndKeepsChangesPending)
     ASSERT_TRUE(c->save(&error)) << error.toStdString();
     EXPECT_FALSE(c->hasChanges());
     EXPECT_EQ(names(fetch(*open(), {"History"})), QStringList({"renamed", "blocked"}));
+}
+
+// Another connection (another program, say the sqlite3 tool) holds the write
+// lock: the save waits out the busy time-out and fails, the changes stay
+// pending, and the next save after the lock is gone commits them.
+TEST_F(ObjectStoreTest, ASaveWhileAnotherConnectionHoldsTheWriteLock)
+{
+    auto c = open();
+    auto kept = addRow(*c, "kept", 1);
+    ASSERT_TRUE(c->save());
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        other.setDatabaseName(file());
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE")) << lock.lastError().text().toStdString();
+
+        kept->setValue(QString("renamed"), "name");
+        addRow(*c, "waiting", 2);
+        QString error;
+        EXPECT_FALSE(c->save(&error));
+        EXPECT_TRUE(error.contains("locked")) << error.toStdString();
+        EXPECT_TRUE(c->hasChanges());
+        EXPECT_EQ(names(fetch(*c, {"History"})), QStringList({"renamed", "waiting"}));
+        EXPECT_EQ(names(fetch(*open(), {"History"})), QStringList({"kept"}));
+
+        ASSERT_TRUE(lock.exec("ROLLBACK"));
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+    QString error;
+    ASSERT_TRUE(c->save(&error)) << error.toStdString();
+    EXPECT_FALSE(c->hasChanges());
+    EXPECT_EQ(names(fetch(*open(), {"History"})), QStringList({"renamed", "waiting"}));
 }
 
 TEST_F(ObjectStoreTest, NewAttributesBecomeColumnsOfAnExistingStore)

@@ -1,4 +1,5 @@
 // What a summary cell, the share row and the bar show for given values.
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Resources.h"
 #include "platform/ui/UIKit.h"
@@ -123,6 +124,41 @@ TEST(SummaryCellValues, FillFromTheInterfaceModel)
     EXPECT_EQ(cell->ifaLbl->text(), QStringLiteral("Cellular"));
     EXPECT_EQ(s.summary()->wifiSumCell()->ifaLbl->text(), QStringLiteral("WiFi"));
     EXPECT_EQ(s.summary()->wifiSumCell()->progress->ratioUnitsLbl->text(), QStringLiteral("No Limit"));
+}
+
+// The projection of the cycle, from the interface model's average since boot
+// and the time left to the cycle's end, as the summary shows it.
+TEST(SummaryCellValues, ProjectionThroughTheInterfaceModel)
+{
+    struct Case {
+        const char* name;
+        qint64 bootAge; // seconds before now
+        std::optional<ByteCount> quota;
+        QString text;
+        bool boldRed;
+    } cases[] = {
+        // 25 MB in a day since boot, 21.5 days to the end on 1 June: 22.5 × 25 MB.
+        {"a day since boot", 86400, std::nullopt, "Projected: 562.50 MB", false},
+        {"against a quota", 86400, 1000 * MB, "Projected: 56.25%", false},
+        {"past the quota", 86400, 500 * MB, "Projected: 112.50%", true},
+        {"under four hours since boot: no average", 3600, std::nullopt, "Projected: 25.00 MB", false},
+    };
+    for (const Case& c : cases) {
+        UsageBench bench;
+        Calendar::setTimeZoneForTesting(QTimeZone("UTC"));
+        bench.setBootTime(bench.now().addSecs(-c.bootAge));
+        UserDefaults::standard().setBool(true, QStringLiteral("First Run"));
+        QuovanUsageModel& m = QuovanUsageModel::defaultModel();
+        bench.setCounts(0, 0, 0, 0);
+        m.update();
+        m.cell().setCycleQuota(c.quota);
+        bench.setCounts(20 * MB, 5 * MB, 0, 0);
+        SummaryScene s(bench);
+        QuovanSummaryCell* cell = s.summary()->cellSumCell();
+        EXPECT_EQ(cell->projectedLbl->text(), c.text) << c.name;
+        EXPECT_EQ(cell->projectedLbl->font().bold(), c.boldRed) << c.name;
+        Calendar::setTimeZoneForTesting(QTimeZone());
+    }
 }
 
 TEST(SummaryCellValues, SplitAtPunctuation)
