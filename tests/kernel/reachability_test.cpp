@@ -9,15 +9,18 @@
 namespace quovan {
 namespace {
 
-// A veth's carrier follows its peer a moment after "ip link set ... up/down":
-// waits until the link shows it (or 5 s pass).
+// A veth's carrier follows its peer a moment after "ip link set ... up/down",
+// and its operational state (the RUNNING flag the lookup reads) follows the
+// carrier later still, when the kernel's deferred link watch gets to it: under
+// load that is well after LOWER_UP shows. Waits for both (or 5 s).
 bool waitForCarrier(const NetNamespace& ns, const QString& link, bool up)
 {
     QDeadlineTimer deadline(5000);
     do {
         QString out;
         if (ns.exec(QStringLiteral("ip -o link show dev ") + link, &out)
-            && out.contains(QLatin1String("LOWER_UP")) == up)
+            && out.contains(QLatin1String("LOWER_UP")) == up
+            && out.contains(QLatin1String(" state UP ")) == up)
             return true;
     } while (!deadline.hasExpired());
     return false;
