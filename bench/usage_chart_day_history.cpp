@@ -1,7 +1,8 @@
 // The day history of 35 days of "History" rows written every 15 minutes
-// (3,361 rows): the pure build from samples, and the model's build over a
-// real store (the fetch of every row included; the two-hour cache is let
-// expire before each build), with the fetch alone beside it.
+// (3,361 rows) and of 100,000 rows over the same days: the pure build from
+// samples, and the model's build over a real store (the read of every row
+// included; the two-hour cache is let expire before each build), with the
+// object fetch of every row beside it.
 #include "platform/foundation/Clock.h"
 #include "tests/support/BenchMain.h"
 #include "tests/support/UsageFixture.h"
@@ -16,18 +17,20 @@ namespace {
 using namespace quovan;
 
 constexpr int kRows = 35 * 96 + 1;
-constexpr qint64 kStep = 15 * 60;
+constexpr qint64 kSpanMs = 35 * 86400 * qint64(1000);
 
-// A restart half-way, so that the boot-date test is exercised too.
-HistorySample sampleAt(const QDateTime& start, int i)
+// Rows spread evenly over 35 days, with a restart half-way, so that the
+// boot-date test is exercised too.
+HistorySample sampleAt(const QDateTime& start, int i, int rows = kRows)
 {
-    const bool afterRestart = i >= kRows / 2;
-    const ByteCount base = afterRestart ? ByteCount(i - kRows / 2) : ByteCount(i);
+    const qint64 stepMs = kSpanMs / (rows - 1);
+    const bool afterRestart = i >= rows / 2;
+    const ByteCount base = afterRestart ? ByteCount(i - rows / 2) : ByteCount(i);
     HistorySample s;
-    s.timeStamp = start.addSecs(kStep * i);
+    s.timeStamp = start.addMSecs(stepMs * i);
     s.in = base * 150000;
     s.out = base * 20000;
-    s.rebootDate = start.addSecs(afterRestart ? kStep * (kRows / 2) - 60 : -3600);
+    s.rebootDate = afterRestart ? start.addMSecs(stepMs * (rows / 2) - 60000) : start.addSecs(-3600);
     return s;
 }
 
@@ -47,15 +50,15 @@ void BM_DayHistoryFromSamples(benchmark::State& state)
 BENCHMARK(BM_DayHistoryFromSamples)->Unit(benchmark::kMillisecond);
 
 // 35 days of rows in a real store, the clock just after the newest.
-void fillStore(UsageBench& bench)
+void fillStore(UsageBench& bench, int rows)
 {
     Calendar::setTimeZoneForTesting(QTimeZone("Europe/Berlin"));
     const QDateTime start(QDate(2024, 3, 10), QTime(0, 7), Calendar::timeZone());
-    bench.setNow(start.addSecs(kStep * kRows));
+    bench.setNow(start.addMSecs(kSpanMs + 60000));
     QuovanUsageModel::defaultModel();
     auto ctx = QuovanStore::context();
-    for (int i = 0; i < kRows; ++i) {
-        const HistorySample s = sampleAt(start, i);
+    for (int i = 0; i < rows; ++i) {
+        const HistorySample s = sampleAt(start, i, rows);
         auto row = ctx->insertNewObject(QStringLiteral("History"));
         row->setValue(s.timeStamp, QStringLiteral("timeStamp"));
         row->setValue(QVariant::fromValue<quint64>(s.in), QStringLiteral("CellIn"));
@@ -73,7 +76,7 @@ template <class Body>
 size_t overStore(benchmark::State& state, Body body)
 {
     UsageBench bench;
-    fillStore(bench);
+    fillStore(bench, int(state.range(0)));
     QuovanUsageModel& model = QuovanUsageModel::defaultModel();
     size_t n = 0;
     for (auto _ : state) {
@@ -91,14 +94,14 @@ void BM_DayHistoryThroughModel(benchmark::State& state)
         return list ? list->size() : 0;
     }));
 }
-BENCHMARK(BM_DayHistoryThroughModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayHistoryThroughModel)->Arg(kRows)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The share of the model's build that is the store's fetch of every row.
 void BM_HistoryFetchOnly(benchmark::State& state)
 {
     state.counters["rows"] = double(overStore(state, [](QuovanUsageModel& model) { return model.getHistory().size(); }));
 }
-BENCHMARK(BM_HistoryFetchOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryFetchOnly)->Arg(kRows)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

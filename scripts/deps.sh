@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev qt6-positioning-dev libgl-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  iproute2 nftables python3 sqlite3 dbus-daemon
+  iproute2 nftables python3 sqlite3 libsqlite3-dev dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,6 +17,8 @@
 #include <limits>
 #include <map>
 #include <set>
+
+#include <sqlite3.h>
 
 namespace quovan {
 
@@ -495,16 +498,43 @@ struct ManagedObjectContext::Impl {
 
     void markChanged(const ManagedObjectPtr& object) { updated.emplace(object.get(), object); }
 
+    bool hasPending(int index) const
+    {
+        for (const auto& o : inserted)
+            if (o->d->entityIndex == index)
+                return true;
+        for (const auto& [raw, o] : updated)
+            if (o->d->entityIndex == index)
+                return true;
+        for (const auto& [raw, o] : deleted)
+            if (o->d->entityIndex == index)
+                return true;
+        return false;
+    }
+
+    // The connection's own handle, when Qt's driver is SQLite's.
+    sqlite3* sqliteHandle() const
+    {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        return *static_cast<sqlite3* const*>(handle.constData());
+    }
+
     bool writePending(std::vector<std::pair<ManagedObject*, qint64>>& newKeys, QString* error)
     {
         QSqlQuery q(db);
+        // One prepared delete per entity: a purge deletes thousands of rows.
         for (const auto& [raw, object] : deleted) {
             if (object->d->pk == 0)
                 continue;
-            q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                          .arg(quoted(object->d->entity->name), quoted(kPrimaryKey)));
-            q.addBindValue(object->d->pk);
-            if (!exec(q, error))
+            QSqlQuery* prepared = statement(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                                .arg(quoted(object->d->entity->name), quoted(kPrimaryKey)),
+                                            error);
+            if (!prepared)
+                return false;
+            prepared->bindValue(0, object->d->pk);
+            if (!exec(*prepared, error))
                 return false;
         }
         for (const auto& [raw, object] : updated) {
@@ -736,13 +766,7 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
     }
 
     // Rows whose stored state differs from memory are judged from memory.
-    bool pendingHere = false;
-    for (const auto& o : d->inserted)
-        pendingHere |= o->d->entityIndex == index;
-    for (const auto& [raw, o] : d->updated)
-        pendingHere |= o->d->entityIndex == index;
-    for (const auto& [raw, o] : d->deleted)
-        pendingHere |= o->d->entityIndex == index;
+    const bool pendingHere = d->hasPending(index);
 
     QString sql = d->sqlOf(index).select;
     QVariant bound;
@@ -837,6 +861,94 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
     if (request.fetchLimit > 0 && result.size() > size_t(request.fetchLimit))
         result.resize(size_t(request.fetchLimit));
     return result;
+}
+
+namespace {
+
+// A column value as the memory form of the attribute would hold it, as a
+// number: what fromColumn gives, without making a QVariant of common values.
+ScannedValue scannedColumn(sqlite3_stmt* stmt, int column, AttributeType type)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+        if (type == AttributeType::Integer64)
+            return {true, sqlite3_column_int64(stmt, column)};
+        return {true, qint64(std::llround(double(sqlite3_column_int64(stmt, column)) * 1000.0))};
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(stmt, column);
+        if (type == AttributeType::Date)
+            return {true, qint64(std::llround(v * 1000.0))};
+        const QVariant count = canonical(type, QVariant(v));
+        return count.isValid() ? ScannedValue{true, qint64(count.toULongLong())} : ScannedValue{};
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const QVariant v = fromColumn(type, QVariant(QString::fromUtf8(text ? text : "")));
+        if (!v.isValid())
+            return {};
+        return {true, type == AttributeType::Date ? v.toDateTime().toMSecsSinceEpoch() : qint64(v.toULongLong())};
+    }
+    }
+}
+
+} // namespace
+
+std::optional<size_t> ManagedObjectContext::scanStoredRows(const QString& entity, const QStringList& keys,
+                                                           const std::function<void(const ScannedValue*)>& row,
+                                                           QString* error)
+{
+    const int index = d->entityIndex(entity);
+    if (index < 0) {
+        setError(error, QStringLiteral("unknown entity %1").arg(entity));
+        return std::nullopt;
+    }
+    if (d->hasPending(index)) {
+        setError(error, QStringLiteral("%1 has pending changes").arg(entity));
+        return std::nullopt;
+    }
+    const EntityDescription& description = d->model.entities[size_t(index)];
+    std::vector<AttributeType> types;
+    QStringList columns;
+    for (const QString& key : keys) {
+        const auto it = std::find_if(description.attributes.begin(), description.attributes.end(),
+                                     [&](const AttributeDescription& a) { return a.name == key; });
+        if (it == description.attributes.end() || (it->type != AttributeType::Date && it->type != AttributeType::Integer64)) {
+            setError(error, QStringLiteral("%1 has no date or count attribute %2").arg(entity, key));
+            return std::nullopt;
+        }
+        types.push_back(it->type);
+        columns << quoted(key);
+    }
+    sqlite3* handle = d->sqliteHandle();
+    if (!handle || keys.isEmpty()) {
+        setError(error, QStringLiteral("no SQLite connection to read %1 from").arg(entity));
+        return std::nullopt;
+    }
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                               .arg(columns.join(QStringLiteral(", ")), quoted(entity), quoted(kPrimaryKey))
+                               .toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        setError(error, QString::fromUtf8(sqlite3_errmsg(handle)));
+        sqlite3_finalize(stmt);
+        return std::nullopt;
+    }
+    QVarLengthArray<ScannedValue, 8> values(qsizetype(types.size()));
+    size_t count = 0;
+    int step;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (size_t i = 0; i < types.size(); ++i)
+            values[qsizetype(i)] = scannedColumn(stmt, int(i), types[i]);
+        row(values.constData());
+        ++count;
+    }
+    if (step != SQLITE_DONE)
+        setError(error, QString::fromUtf8(sqlite3_errmsg(handle)));
+    sqlite3_finalize(stmt);
+    if (step != SQLITE_DONE)
+        return std::nullopt;
+    return count;
 }
 
 bool ManagedObjectContext::hasChanges() const

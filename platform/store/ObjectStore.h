@@ -5,7 +5,9 @@
 // until save(), which commits them in one transaction.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,6 +71,13 @@ struct FetchRequest {
     int fetchLimit = 0;    // 0: no limit
 };
 
+// A stored value as a bulk read gives it: a Date as milliseconds since the
+// epoch, an Integer64 as its 64 bits; set is false where the row has none.
+struct ScannedValue {
+    bool set = false;
+    qint64 number = 0;
+};
+
 class ManagedObjectContext {
 public:
     // Opens or creates the store at path for model; tables and missing columns
@@ -84,6 +93,16 @@ public:
     // Sees pending inserts, changes and deletes. nullopt (and *error) on failure.
     std::optional<std::vector<ManagedObjectPtr>> executeFetchRequest(const FetchRequest& request,
                                                                      QString* error = nullptr);
+
+    // For bulk readers that need no objects: calls row once per stored row
+    // of the entity, in the order rows were stored, with the values of keys
+    // (Date or Integer64 attributes) as fetched objects would hold them.
+    // Stored rows only, so nullopt while the entity has pending changes (fetch
+    // then), and on unknown keys, other types or a failed read. The number of
+    // rows read otherwise.
+    std::optional<size_t> scanStoredRows(const QString& entity, const QStringList& keys,
+                                         const std::function<void(const ScannedValue* values)>& row,
+                                         QString* error = nullptr);
 
     bool hasChanges() const;
     // Commits every pending change in one transaction; on failure nothing is

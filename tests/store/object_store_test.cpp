@@ -426,6 +426,32 @@ TEST_F(ObjectStoreTest, ASaveWhileAnotherConnectionHoldsTheWriteLock)
     EXPECT_EQ(names(fetch(*open(), {"History"})), QStringList({"renamed", "waiting"}));
 }
 
+// The bulk read gives what fetched objects hold, stored rows only.
+TEST_F(ObjectStoreTest, AScanReadsStoredDatesAndCountsAsFetchesDo)
+{
+    auto c = open();
+    auto a = addRow(*c, "a", 1);
+    a->setValue(QVariant::fromValue(std::numeric_limits<quint64>::max()), "CellIn");
+    auto b = c->insertNewObject("History"); // no values at all
+    ASSERT_TRUE(c->save());
+    std::vector<std::pair<ScannedValue, ScannedValue>> rows;
+    const auto read = c->scanStoredRows("History", {"timeStamp", "CellIn"},
+                                        [&](const ScannedValue* v) { rows.emplace_back(v[0], v[1]); });
+    ASSERT_EQ(read, 2u);
+    EXPECT_TRUE(rows[0].first.set);
+    EXPECT_EQ(rows[0].first.number, a->valueForKey("timeStamp").toDateTime().toMSecsSinceEpoch());
+    EXPECT_EQ(quint64(rows[0].second.number), std::numeric_limits<quint64>::max());
+    EXPECT_FALSE(rows[1].first.set);
+    EXPECT_FALSE(rows[1].second.set);
+
+    QString error;
+    EXPECT_FALSE(c->scanStoredRows("History", {"name"}, [](const ScannedValue*) {}, &error)) << "not a date or count";
+    EXPECT_FALSE(c->scanStoredRows("Nothing", {"CellIn"}, [](const ScannedValue*) {}));
+    b->setValue(QVariant::fromValue<quint64>(5), "CellIn");
+    EXPECT_FALSE(c->scanStoredRows("History", {"CellIn"}, [](const ScannedValue*) {})) << "a pending change";
+    EXPECT_TRUE(c->scanStoredRows("Wifi", {"cycleInCount"}, [](const ScannedValue*) {})) << "another entity";
+}
+
 TEST_F(ObjectStoreTest, NewAttributesBecomeColumnsOfAnExistingStore)
 {
     {
