@@ -39,6 +39,8 @@ struct LaunchedApp {
     explicit LaunchedApp(int idiom = UIUserInterfaceIdiomPhone)
     {
         UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
+        // A launch of an earlier test may have started it.
+        CrashReporter::sharedReporter().resetForTesting();
         bench.setCounts(1000, 100, 5000, 500);
         g_log.clear();
         setLogSinkForTesting(captureLog);

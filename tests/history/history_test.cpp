@@ -140,7 +140,8 @@ TEST_F(HistoryTest, DeletionMatchesWholeSecondsAndRemovesOnlyTheNewest)
     shown.insert(R::kTestDate, at(1700000100, 730)); // the in-memory record still has its milliseconds
     EXPECT_TRUE(TarvikHistory().deleteItem(shown));
     QList<double> pings;
-    for (const QVariant& v : *TarvikHistory().history())
+    const TarvikHistory kept; // the list lives in it: it must outlive the loop
+    for (const QVariant& v : *kept.history())
         pings.append(v.toMap().value(R::kPing).toDouble());
     EXPECT_EQ(pings, (QList<double>{4, 2, 1}));
 

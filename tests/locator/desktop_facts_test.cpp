@@ -99,19 +99,40 @@ using namespace quovan;
 
 namespace {
 
-// A private bus standing in for the system bus of this test process.
+// A private bus standing in for the system bus of this test process. One
+// for all the suite's tests: the process keeps its system-bus connection
+// once made, so a bus started per test would leave the later ones talking
+// to the first, stopped one.
 class PrivateBus : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
         if (daemon.isEmpty())
+            return;
+        bus_ = new QProcess;
+        bus_->start(daemon, {"--session", "--nofork", "--print-address"});
+        if (bus_->waitForReadyRead(5000))
+            address_ = QString::fromUtf8(bus_->readLine()).trimmed();
+        if (!address_.isEmpty())
+            qputenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8());
+    }
+    static void TearDownTestSuite()
+    {
+        if (bus_ && bus_->state() != QProcess::NotRunning) {
+            bus_->kill();
+            bus_->waitForFinished();
+        }
+        delete bus_;
+        bus_ = nullptr;
+        address_.clear();
+    }
+    void SetUp() override
+    {
+        if (!bus_)
             GTEST_SKIP() << "dbus-daemon is not installed";
-        bus.start(daemon, {"--session", "--nofork", "--print-address"});
-        ASSERT_TRUE(bus.waitForReadyRead(5000));
-        address = QString::fromUtf8(bus.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
+        ASSERT_FALSE(address_.isEmpty()) << "the private bus did not start";
+        address = address_;
         serviceThread.start();
     }
     void TearDown() override
@@ -120,10 +141,6 @@ protected:
             QMetaObject::invokeMethod(o, [o] { delete o; }, Qt::BlockingQueuedConnection);
         serviceThread.quit();
         serviceThread.wait();
-        if (bus.state() != QProcess::NotRunning) {
-            bus.kill();
-            bus.waitForFinished();
-        }
     }
 
     // An object at path whose adaptors make() adds, served on the service thread.
@@ -136,7 +153,8 @@ protected:
         ASSERT_TRUE(connection.registerObject(path, object, QDBusConnection::ExportAdaptors));
     }
 
-    QProcess bus;
+    static inline QProcess* bus_ = nullptr;
+    static inline QString address_;
     QString address;
     QThread serviceThread;
     QList<QObject*> objects;

@@ -106,8 +106,9 @@ TEST_P(PingSocketKind, RepliesInsideANamespace)
     const bool datagram = GetParam() == IcmpSocket::Kind::Datagram;
     NetNamespace ns;
     ASSERT_TRUE(ns.ok());
-    if (datagram)
+    if (datagram) {
         ASSERT_TRUE(ns.exec("sysctl -qw net.ipv4.ping_group_range='0 2147483647'"));
+    }
     EnterNetNamespace inside(ns);
     ASSERT_TRUE(inside.ok());
     auto probe = IcmpSocket::open();

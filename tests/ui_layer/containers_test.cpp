@@ -206,7 +206,8 @@ namespace {
 
 TEST(Idiom, TheSettingChoosesTabletLayout)
 {
-    // Read once, at first use, from the user defaults.
+    // Read once, at first use, from the user defaults: forget what an earlier test chose.
+    UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(-1);
     UserDefaults::standard().setObject(QStringLiteral("pad"), UIDevice::idiomSettingKey());
     EXPECT_EQ(UIDevice::currentDevice()->userInterfaceIdiom(), UIUserInterfaceIdiomPad);
     UIWindow window;
@@ -216,6 +217,7 @@ TEST(Idiom, TheSettingChoosesTabletLayout)
     UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(UIUserInterfaceIdiomPhone);
     EXPECT_EQ(UIWindow().frame().size(), QSizeF(390, 844));
     EXPECT_EQ(plain.supportedInterfaceOrientations(), UIInterfaceOrientationMaskAllButUpsideDown);
+    UserDefaults::standard().removeObjectForKey(UIDevice::idiomSettingKey());
 }
 
 } // namespace

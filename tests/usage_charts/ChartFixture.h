@@ -5,6 +5,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ChartTypes.h"
+#include "platform/ui/UIDevice.h"
 #include "tests/support/UsageFixture.h"
 #include "usage/model/QuovanStore.h"
 #include "usage/model/QuovanUsageModel.h"
@@ -28,6 +29,8 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         useZone("UTC");
+        // An earlier test may have left the tablet chosen.
+        UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(UIUserInterfaceIdiomPhone);
     }
     // A new installation (folders, store, settings), for a table of cases.
     void freshBench()
