@@ -17,9 +17,7 @@ namespace quovan {
 
 namespace {
 
-// Deep enough for any real file, shallow enough that neither the writer's
-// recursion nor the reader's frames can exhaust memory or the stack.
-constexpr int kMaxDepth = 512;
+constexpr int kMaxDepth = kPlistMaxDepth;
 
 void setError(QString* error, const QString& message)
 {
@@ -180,6 +178,30 @@ bool isValidUtf8(const QByteArray& bytes)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)QString(decoder(bytes));
     return !decoder.hasError();
+}
+
+// UTF-16 text (by its byte-order mark, or "<" as the first unit) that
+// decodes cleanly and pairs every surrogate: a lone one would be rewritten
+// as another character, so the text is as malformed as bad UTF-8.
+std::optional<bool> isValidUtf16(const QByteArray& bytes)
+{
+    const bool le = bytes.startsWith("\xFF\xFE") || bytes.startsWith(QByteArray("<\0", 2));
+    const bool be = bytes.startsWith("\xFE\xFF") || bytes.startsWith(QByteArray("\0<", 2));
+    if (!le && !be)
+        return std::nullopt;
+    if (bytes.size() % 2 != 0)
+        return false;
+    QStringDecoder decoder(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return false;
+    }
+    return true;
 }
 
 std::optional<QVariant> integerFrom(const QString& raw)
@@ -459,7 +481,11 @@ std::optional<QByteArray> plistToXml(const QVariant& value, QString* error)
 std::optional<QVariant> plistFromXml(const QByteArray& xml, QString* error)
 {
     const QByteArray encoding = declaredEncoding(xml);
-    const bool utf16 = xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF");
+    const std::optional<bool> utf16 = isValidUtf16(xml);
+    if (utf16 && !*utf16) {
+        setError(error, QStringLiteral("the text is not valid UTF-16"));
+        return std::nullopt;
+    }
     if (!utf16 && (encoding.isEmpty() || encoding == "utf-8" || encoding == "utf8") && !isValidUtf8(xml)) {
         setError(error, QStringLiteral("the text is not valid UTF-8"));
         return std::nullopt;

@@ -14,6 +14,11 @@
 
 namespace quovan {
 
+// The deepest nesting of arrays and dicts the writer and reader take: deep
+// enough for any real file, shallow enough that neither the writer's
+// recursion nor the reader's frames can exhaust memory or the stack.
+inline constexpr int kPlistMaxDepth = 512;
+
 // XML text of a plist document whose root is value; nullopt (and *error) when
 // value holds a type a plist cannot carry. Characters that XML 1.0 forbids
 // (control characters other than tab, LF, CR; lone surrogates; U+FFFE/FFFF)

@@ -1,15 +1,43 @@
 #include "platform/net/HttpJson.h"
 
+#include "platform/foundation/Plist.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QVariantList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quovan {
 
 namespace {
+
+// The deepest nesting of objects and arrays, brackets inside strings aside;
+// counted on the text, before Qt's parser takes up to twice as many levels.
+int nestingDepth(const QByteArray& bytes)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
 
 QVariant toPlistValue(const QJsonValue& value)
 {
@@ -44,6 +72,11 @@ QVariant toPlistValue(const QJsonValue& value)
 
 std::optional<QJsonObject> parseJsonObject(const QByteArray& bytes, QString* parseError)
 {
+    if (nestingDepth(bytes) > kPlistMaxDepth) {
+        if (parseError)
+            *parseError = QStringLiteral("nested deeper than %1 levels").arg(kPlistMaxDepth);
+        return std::nullopt;
+    }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {

@@ -10,7 +10,8 @@
 namespace quovan {
 
 // The reply as a JSON object; nullopt when it is not JSON (then *parseError
-// holds the parser's message) or is JSON of another shape (*parseError empty).
+// holds the parser's message), is nested deeper than a plist can be written
+// (so it could not be kept), or is JSON of another shape (*parseError empty).
 std::optional<QJsonObject> parseJsonObject(const QByteArray& bytes, QString* parseError = nullptr);
 
 std::optional<QString> jsonString(const QJsonObject& object, const QString& key);

@@ -60,6 +60,22 @@ QVariantMap richValue()
     };
 }
 
+// The text as UTF-16 bytes unit by unit (lone surrogates kept), with or
+// without a byte-order mark.
+QByteArray utf16(const QString& text, bool littleEndian, bool bom)
+{
+    QByteArray out;
+    auto unit = [&](char16_t u) {
+        const char lo = char(u & 0xFF), hi = char(u >> 8);
+        out += littleEndian ? QByteArray{&lo, 1} + QByteArray{&hi, 1} : QByteArray{&hi, 1} + QByteArray{&lo, 1};
+    };
+    if (bom)
+        unit(0xFEFF);
+    for (QChar c : text)
+        unit(c.unicode());
+    return out;
+}
+
 TEST(PlistTest, EveryValueTypeRoundTripsExactly)
 {
     const QVariantMap value = richValue();
@@ -140,6 +156,9 @@ TEST(PlistTest, ReadsWhatOtherWritersProduce)
          QVariantList{true}},
         {"\xEF\xBB\xBF<plist><string>bom</string></plist>", QString("bom")},
         {"<dict><key>bare</key><integer>1</integer></dict>", QVariantMap{{"bare", qint64(1)}}},
+        {utf16(QStringLiteral("<plist><string>Gr\u00fc\u00dfe \U0001F4F6</string></plist>"), true, true),
+         QStringLiteral("Gr\u00fc\u00dfe \U0001F4F6")},
+        {utf16(QStringLiteral("<plist><string>be</string></plist>"), false, false), QStringLiteral("be")},
     };
     for (const Case& c : cases) {
         QString error;
@@ -184,6 +203,11 @@ TEST(PlistTest, MalformedInputIsRefusedWithAReason)
         wrap("<string>\xED\xA0\x80</string>"),
         wrap("<string>\xE2\x82</string>"),
         wrap("<string>x</string>") + "\xE2\x82",
+        // UTF-16 with a lone surrogate, high or low, either byte order, with or without a mark.
+        utf16(QStringLiteral("<plist><string>a") + QChar(0xD800) + QStringLiteral("b</string></plist>"), true, true),
+        utf16(QStringLiteral("<plist><string>a") + QChar(0xDC00) + QStringLiteral("</string></plist>"), false, true),
+        utf16(QStringLiteral("<plist><string>") + QChar(0xD83D) + QStringLiteral("</string></plist>"), true, false),
+        utf16(QStringLiteral("<plist><string>x</string></plist>"), true, true).chopped(1),
     };
     for (const QByteArray& xml : cases) {
         QString error;

@@ -1,3 +1,4 @@
+#include "platform/foundation/Plist.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/net/HttpJson.h"
 #include "tests/support/http/HttpStandIn.h"
@@ -183,6 +184,24 @@ TEST(HttpRequestUrl, BaseAndPath)
     EXPECT_EQ(HttpRequest::urlFromBase("https://example.test:8443/", "/a").toString(), "https://example.test:8443/a");
     EXPECT_FALSE(HttpRequest::urlFromBase("", "/a").isValid());
     EXPECT_FALSE(HttpRequest::urlFromBase("   ", "/a").isValid());
+}
+
+TEST(HttpJson, RepliesNestedDeeperThanAPlistCanBeWrittenAreRefused)
+{
+    // depth levels of {"a": ... }, the innermost holding a bracket-laden string.
+    auto nested = [](int depth) {
+        QByteArray json = R"("[{\"}]")";
+        for (int i = 0; i < depth; ++i)
+            json = R"({"a":)" + json + "}";
+        return json;
+    };
+    const auto deepest = parseJsonObject(nested(kPlistMaxDepth));
+    ASSERT_TRUE(deepest.has_value()) << "as deep as the writer takes";
+    EXPECT_TRUE(plistToXml(jsonObjectToVariantMap(*deepest)).has_value()) << "and it can be kept";
+    QString error;
+    EXPECT_FALSE(parseJsonObject(nested(kPlistMaxDepth + 1), &error).has_value());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(parseJsonObject(QByteArray(1000, '[') + QByteArray(1000, ']'), &error).has_value());
 }
 
 TEST(HttpJson, FieldsOfTheWrongTypeCountAsAbsent)
