@@ -1,0 +1,254 @@
+// The setup pager: its four pages in order, Next and Done, the help popovers,
+// and the first launch of the real program end to end, every stored key read
+// back by Python's plistlib.
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UIKit.h"
+#include "tests/support/ScreenTest.h"
+#include "tests/support/UsageFixture.h"
+#include "toolkit/ui/VazPopoverView.h"
+#include "usage/app/QuovanAppDelegate.h"
+#include "usage/app/QuovanStoryboards.h"
+#include "usage/model/QuovanUsageModel.h"
+#include "usage/screens/QuovanAdjustVC.h"
+#include "usage/screens/QuovanBillingCycleVC.h"
+#include "usage/screens/QuovanFirstRun.h"
+#include "usage/screens/QuovanFirstRunHelp.h"
+#include "usage/screens/QuovanQuotaVC.h"
+#include "usage/screens/QuovanSetBadgeVC.h"
+#include "usage/screens/QuovanSummaryCell.h"
+#include "usage/screens/QuovanSummaryVC.h"
+#include "usage/screens/QuovanUsingVC.h"
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace quovan {
+namespace {
+
+constexpr ByteCount MB = 1048576;
+
+// The real program launched in this process over a fresh bench, first launch.
+struct FirstLaunch {
+    UsageBench bench;
+    std::shared_ptr<QuovanAppDelegate> delegate = std::make_shared<QuovanAppDelegate>();
+    UIApplication* app = UIApplication::sharedApplication();
+
+    explicit FirstLaunch(int idiom = UIUserInterfaceIdiomPhone)
+    {
+        UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
+        bench.setCounts(1000, 100, 5000, 500);
+        QuovanStoryboards::registerAll();
+        app->launch(delegate, QuovanStoryboards::mainStoryboardName());
+        settle();
+    }
+    ~FirstLaunch()
+    {
+        app->resetForTesting();
+        settle();
+        UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(UIUserInterfaceIdiomPhone);
+    }
+    UITabBarController* tabs() const { return dynamic_cast<UITabBarController*>(delegate->window()->rootViewController()); }
+    UINavigationController* nav() const { return dynamic_cast<UINavigationController*>(tabs()->viewControllers().front().get()); }
+    QuovanFirstRun* setup() const { return dynamic_cast<QuovanFirstRun*>(nav()->topViewController()); }
+    // Finishes the how-to pages and lands on the setup pager.
+    QuovanFirstRun* throughHowTo()
+    {
+        auto* howTo = dynamic_cast<QuovanUsingVC*>(tabs()->presentedViewController());
+        EXPECT_NE(howTo, nullptr) << "the how-to pages come first";
+        if (!howTo)
+            return nullptr;
+        tapView(howTo->finishButton());
+        settle();
+        return setup();
+    }
+};
+
+// The help screen's button, pressed as a user does.
+void pressHelpButton(QuovanFirstRunHelp* help)
+{
+    ASSERT_NE(help->helpVC(), nullptr);
+    tapView(help->helpVC()->controlButton());
+    settle();
+}
+
+void tapNext(QuovanFirstRun* setup)
+{
+    setup->navButton()->trigger(setup);
+    settle();
+}
+
+TEST(SetupPager, PagesInOrderWithoutWrappingAndTheButtonTitle)
+{
+    FirstLaunch f;
+    QuovanFirstRun* setup = f.throughHowTo();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->screenName(), QStringLiteral("First Run (Pro)"));
+    ASSERT_NE(setup->vc0(), nullptr);
+    ASSERT_NE(setup->vc1(), nullptr);
+    ASSERT_NE(setup->vc2(), nullptr);
+    EXPECT_NE(dynamic_cast<QuovanSetBadgeVC*>(setup->vc3()), nullptr) << "the real icon-badge chooser";
+    for (UIViewController* editor : {static_cast<UIViewController*>(setup->vc0()), static_cast<UIViewController*>(setup->vc1()),
+                                     static_cast<UIViewController*>(setup->vc2())})
+        EXPECT_EQ(dynamic_cast<QuovanIfaEditing*>(editor)->ifa(), &QuovanUsageModel::defaultModel().cell());
+    EXPECT_TRUE(setup->vc0()->isFirstRun());
+    EXPECT_EQ(setup->currentPageIndex(), 0);
+    EXPECT_EQ(setup->navButton()->title(), QStringLiteral("Next"));
+    UIPageViewController* pager = setup->pageController().get();
+    EXPECT_EQ(pager->pageControl()->numberOfPages(), 4);
+    EXPECT_FALSE(pager->swipeBackward()) << "nothing before the first page";
+    ASSERT_TRUE(pager->swipeForward());
+    ASSERT_TRUE(pager->swipeForward());
+    EXPECT_EQ(setup->navButton()->title(), QStringLiteral("Next"));
+    ASSERT_TRUE(pager->swipeForward());
+    EXPECT_EQ(setup->currentPageIndex(), 3);
+    EXPECT_EQ(setup->navButton()->title(), QStringLiteral("Done")) << "reaching the last page by swipe";
+    EXPECT_EQ(pager->pageControl()->currentPage(), 3);
+    EXPECT_FALSE(pager->swipeForward()) << "nothing after the fourth";
+    ASSERT_TRUE(pager->swipeBackward());
+    EXPECT_EQ(setup->navButton()->title(), QStringLiteral("Next")) << "back from the last page";
+    tapNext(setup);
+    EXPECT_EQ(setup->currentPageIndex(), 3);
+    EXPECT_EQ(setup->navButton()->title(), QStringLiteral("Done")) << "reaching it by the button";
+    settle();
+}
+
+TEST(SetupPager, DoneSavesEachEditorAndClosesEvenWhenOneRefuses)
+{
+    FirstLaunch f;
+    QuovanFirstRun* setup = f.throughHowTo();
+    ASSERT_NE(setup, nullptr);
+    std::weak_ptr<UIViewController> gone = setup->shared_from_this();
+    setup->vc0()->help()->close();
+    setup->vc0()->dayPicker()->userSelectRow(19, 0); // the 20th
+    tapNext(setup);
+    setup->vc1()->quotaField()->setText(QStringLiteral("lots")); // refused
+    tapNext(setup);
+    setup->vc2()->adjustField()->setText(QStringLiteral("2"));
+    tapNext(setup);
+    QuovanQuotaVC* quota = setup->vc1();
+    std::shared_ptr<UIViewController> keepQuota = quota->shared_from_this();
+    tapNext(setup); // Done
+    QuovanUsageModel& m = QuovanUsageModel::defaultModel();
+    EXPECT_EQ(m.cell().monthDayForCycle(), 20);
+    EXPECT_EQ(m.wifi().monthDayForCycle(), 20) << "the first run gives both interfaces the cycle";
+    EXPECT_EQ(quota->quotaField()->textColor(), UIColor::redColor());
+    EXPECT_EQ(m.cell().quotaForCycle(), std::nullopt);
+    EXPECT_EQ(m.cell().totalBytesForCycle(), 2 * MB);
+    EXPECT_EQ(m.wifi().adjustmentForCycle(), std::nullopt) << "adjustment for the cellular interface only";
+    EXPECT_NE(f.nav()->topViewController(), static_cast<UIViewController*>(setup));
+    EXPECT_EQ(f.nav()->viewControllers().size(), 1u) << "back on the summary";
+    keepQuota.reset();
+    settle();
+    EXPECT_TRUE(gone.expired()) << "the pager and its pages are released";
+}
+
+TEST(SetupPager, HelpPopoversFollowAWindowResize)
+{
+    FirstLaunch f;
+    QuovanFirstRun* setup = f.throughHowTo();
+    ASSERT_NE(setup, nullptr);
+    VazPopoverView* popover = setup->vc0()->help()->popover();
+    ASSERT_NE(popover, nullptr);
+    UIView* top = f.tabs()->view();
+    EXPECT_EQ(popover->superview(), top);
+    f.delegate->window()->setFrame(CGRect(0, 0, 844, 390));
+    settle();
+    EXPECT_EQ(popover->frame(), top->bounds()) << "still covers the tab bar's view";
+    const double middle = setup->vc0()->view()->convertPointToView(CGPoint(setup->vc0()->view()->bounds().width() / 2, 0), top).x();
+    EXPECT_NEAR(popover->arrowPoint().x(), middle, 1) << "points at the editor's middle again";
+    EXPECT_TRUE(popover->boxFrame().left() >= 5 && popover->boxFrame().right() <= 844 - 5);
+    settle();
+}
+
+// Every stored key of the first launch, read by plistlib.
+void expectStoredByPlistlib(const QString& preferences)
+{
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import plistlib, sys, datetime
+p = plistlib.load(open(sys.argv[1], 'rb'))
+assert p['First Run'] is True, p
+assert p['Background Monitoring'] is True, p
+assert p['Display Units'] == 0, p
+assert p['Display Badge'] == 0, p
+c = p['BillCycle Cell Data']
+w = p['BillCycle Wifi Data']
+assert c['BillCycle Month Day'] == 5 and w['BillCycle Month Day'] == 5, (c, w)
+assert c['BillCycle Quota'] == 2048 * 1048576, c
+assert 'BillCycle Quota' not in w, w
+assert c['BillCycle Adjustment'] == 100 * 1048576, c  # nothing counted yet above the base
+assert 'BillCycle Adjustment' not in w, w
+for d in (c, w):
+    assert isinstance(d['BillCycle Reset Date'], datetime.datetime), d
+    assert d['BillCycle Reset Date'] == datetime.datetime(2024, 6, 5, 0, 0), d
+print('ok')
+)"), preferences});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), "ok");
+}
+
+class FirstLaunchByIdiom : public ::testing::TestWithParam<int> {};
+
+TEST_P(FirstLaunchByIdiom, HowToThenSetupWithHelpThenTheSummaryShowsTheEnteredCycleAndQuota)
+{
+    FirstLaunch f(GetParam());
+    EXPECT_EQ(UserDefaults::standard().objectForKey(QStringLiteral("First Run")), QVariant(true)) << "written before the setup";
+    QuovanFirstRun* setup = f.throughHowTo();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->currentPageIndex(), 0);
+
+    // Page 1 opens with its help popover: More, then Continue.
+    QuovanFirstRunHelp* help = setup->vc0()->help();
+    ASSERT_TRUE(help->isShown());
+    EXPECT_EQ(help->helpVC()->controlButton()->currentTitle(), QStringLiteral("More"));
+    EXPECT_FALSE(isBlankImage(grabView(f.tabs()->view())));
+    pressHelpButton(help);
+    EXPECT_TRUE(help->isShown());
+    EXPECT_TRUE(help->helpVC()->helpView()->text().startsWith(QStringLiteral("A convenient way")));
+    EXPECT_EQ(help->helpVC()->controlButton()->currentTitle(), QStringLiteral("Continue"));
+    pressHelpButton(help);
+    EXPECT_FALSE(help->isShown()) << "Continue closes it";
+    setup->vc0()->dayPicker()->userSelectRow(4, 0); // the 5th
+    tapNext(setup);
+
+    // Page 2: its own help on first display, Continue at once.
+    ASSERT_EQ(setup->currentPageIndex(), 1);
+    QuovanFirstRunHelp* quotaHelp = setup->vc1()->help();
+    ASSERT_TRUE(quotaHelp->isShown());
+    EXPECT_EQ(quotaHelp->helpVC()->controlButton()->currentTitle(), QStringLiteral("Continue"));
+    pressHelpButton(quotaHelp);
+    EXPECT_FALSE(quotaHelp->isShown());
+    tapView(setup->vc1()->table()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(2, 0)));
+    EXPECT_EQ(setup->vc1()->quotaField()->text(), QStringLiteral("2048"));
+    tapNext(setup);
+
+    // Page 3: help, then the field has the keyboard.
+    ASSERT_EQ(setup->currentPageIndex(), 2);
+    QuovanFirstRunHelp* adjustHelp = setup->vc2()->help();
+    ASSERT_TRUE(adjustHelp->isShown());
+    pressHelpButton(adjustHelp);
+    EXPECT_TRUE(setup->vc2()->adjustField()->isFirstResponder());
+    setup->vc2()->adjustField()->setText(QStringLiteral("100"));
+    tapNext(setup);
+    ASSERT_EQ(setup->currentPageIndex(), 3);
+    EXPECT_EQ(setup->navButton()->title(), QStringLiteral("Done"));
+    tapNext(setup);
+
+    ASSERT_EQ(f.nav()->viewControllers().size(), 1u);
+    auto* summary = dynamic_cast<QuovanSummaryVC*>(f.nav()->topViewController());
+    ASSERT_NE(summary, nullptr);
+    QuovanUsageModel::defaultModel().update();
+    summary->viewWillAppear(false);
+    settle();
+    QuovanSummaryCell* cell = summary->cellSumCell();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->daysLbl->text(), QStringLiteral("6/31")) << "the 10th of May in a cycle from the 5th";
+    EXPECT_TRUE(cell->quotaLbl->text().contains(QStringLiteral("2048"))) << cell->quotaLbl->text().toStdString();
+    expectStoredByPlistlib(f.bench.preferences());
+}
+
+INSTANTIATE_TEST_SUITE_P(Idioms, FirstLaunchByIdiom, ::testing::Values(int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)));
+
+} // namespace
+} // namespace quovan
