@@ -90,8 +90,9 @@ TEST(Sharing, EachChoicePostsAtMostOnceAndEndsInItsShare)
             EXPECT_EQ(sheet->initialText(), choice == 1 ? QStringLiteral("Check out my Mobile Speed Test Results.")
                                                         : QStringLiteral("Check out my Mobile Speed Test Results. #tarvik"));
         }
-        if (auto* sms = dynamic_cast<MFMessageComposeViewController*>(shown))
+        if (auto* sms = dynamic_cast<MFMessageComposeViewController*>(shown)) {
             EXPECT_EQ(sms->body(), QStringLiteral("Check out my Mobile Speed Test Results. ") + link);
+        }
         EXPECT_EQ(s->resultURL(), c.posts ? link : QString());
     }
 }
