@@ -13,7 +13,7 @@ ctest --output-on-failure --timeout 300 -j"$(nproc)" "$@"
 if [ "$#" -eq 0 ]; then
   failed=()
   for program in tests/test_*; do
-    [ -x "$program" ] || continue
+    [ -f "$program" ] && [ -x "$program" ] || continue
     if ! timeout 600 "$program" --gtest_brief=1 >"$program.whole.log" 2>&1; then
       failed+=("$program")
     fi
