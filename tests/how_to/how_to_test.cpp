@@ -1,5 +1,7 @@
-// The how-to pager: four pages in a circle, page dots, scrolling pages.
+// The how-to pager: four pages in a circle, page dots, scrolling pages, each
+// page drawn in both idioms.
 #include "platform/ui/UIKit.h"
+#include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
 #include "usage/screens/QuovanSummaryStoryboard.h"
 #include "usage/screens/QuovanUsingVC.h"
@@ -90,17 +92,26 @@ TEST(HowToPager, FinishWithoutTabBarOrFirstRunOnlyCloses)
     EXPECT_EQ(s.root->viewControllers().size(), 1u);
 }
 
-TEST(HowToPager, ScreenshotIsNotBlank)
+TEST(HowToPager, EveryPageDrawnInBothIdiomsWithItsTextInside)
 {
     for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
         UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
         PagerScene s;
-        const QImage shot = grabView(s.pager->view());
-        saveScreenshotIfAsked(shot, idiom ? QStringLiteral("how-to-tablet") : QStringLiteral("how-to-phone"));
-        EXPECT_FALSE(isBlankImage(shot));
-        EXPECT_GT(distinctColours(shot), 4);
         EXPECT_EQ(s.pager->supportedInterfaceOrientations(), idiom ? 30 : 2);
+        for (int page = 1; page <= 4; ++page) {
+            const QString name = QStringLiteral("how-to-%1-%2").arg(page).arg(idiom ? QStringLiteral("tablet") : QStringLiteral("phone"));
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(s.dot(), page - 1);
+            const QImage shot = grabView(&s.window);
+            saveScreenshotIfAsked(shot, name);
+            EXPECT_FALSE(isBlankImage(shot));
+            EXPECT_GT(distinctColours(shot), 4);
+            EXPECT_TRUE(labelsFit(&s.window));
+            ASSERT_TRUE(s.pager->pageController()->swipeForward());
+            settle();
+        }
     }
+    UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(UIUserInterfaceIdiomPhone);
 }
 
 } // namespace

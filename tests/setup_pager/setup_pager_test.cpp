@@ -3,6 +3,7 @@
 // back by Python's plistlib.
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIKit.h"
+#include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/UsageFixture.h"
 #include "toolkit/ui/VazPopoverView.h"
@@ -19,6 +20,7 @@
 #include "usage/screens/QuovanSummaryVC.h"
 #include "usage/screens/QuovanUsingVC.h"
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace quovan {
@@ -157,6 +159,53 @@ TEST(SetupPager, HelpPopoversFollowAWindowResize)
     EXPECT_NEAR(popover->arrowPoint().x(), middle, 1) << "points at the editor's middle again";
     EXPECT_TRUE(popover->boxFrame().left() >= 5 && popover->boxFrame().right() <= 844 - 5);
     settle();
+    EXPECT_TRUE(labelsFit(f.delegate->window())) << "the help after the resize";
+}
+
+// Every setup page in both idioms, each first with its help popover over it,
+// then without: drawn, and no text clipped or overlapping.
+TEST(SetupPagerScreenshots, EveryPageWithItsHelpInBothIdioms)
+{
+    struct Step {
+        const char* name;
+        std::function<void(QuovanFirstRun*)> before; // brings the screen to be shot
+    };
+    const auto next = [](QuovanFirstRun* setup) { tapNext(setup); };
+    const Step steps[] = {
+        {"cycle_help", [](QuovanFirstRun*) {}},
+        {"cycle_help_more", [](QuovanFirstRun* setup) { pressHelpButton(setup->vc0()->help()); }},
+        {"cycle", [](QuovanFirstRun* setup) { pressHelpButton(setup->vc0()->help()); }},
+        {"quota_help", next},
+        {"quota", [](QuovanFirstRun* setup) { pressHelpButton(setup->vc1()->help()); }},
+        {"adjust_help", next},
+        {"adjust", [](QuovanFirstRun* setup) { pressHelpButton(setup->vc2()->help()); }},
+        {"badge", next},
+    };
+    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
+        FirstLaunch f(idiom);
+        QuovanFirstRun* setup = f.throughHowTo();
+        ASSERT_NE(setup, nullptr);
+        for (const Step& step : steps) {
+            const QString name = QStringLiteral("setup_%1_%2").arg(QString::fromLatin1(step.name),
+                                                                   idiom == UIUserInterfaceIdiomPad ? QStringLiteral("pad")
+                                                                                                    : QStringLiteral("phone"));
+            SCOPED_TRACE(name.toStdString());
+            step.before(setup);
+            settle();
+            const bool helpWanted = QString::fromLatin1(step.name).contains(QStringLiteral("help"));
+            const int page = setup->currentPageIndex();
+            QuovanFirstRunHelp* help = page == 0   ? setup->vc0()->help()
+                                       : page == 1 ? setup->vc1()->help()
+                                       : page == 2 ? setup->vc2()->help()
+                                                   : nullptr;
+            EXPECT_EQ(help && help->isShown(), helpWanted);
+            const QImage shot = grabView(f.delegate->window());
+            EXPECT_FALSE(isBlankImage(shot));
+            EXPECT_GT(distinctColours(shot), 8);
+            EXPECT_TRUE(labelsFit(f.delegate->window()));
+            saveScreenshotIfAsked(shot, name);
+        }
+    }
 }
 
 // Every stored key of the first launch, read by plistlib.
