@@ -30,13 +30,7 @@ TarvikChooseSrvr::TarvikChooseSrvr()
 void TarvikChooseSrvr::loadView()
 {
     UIViewController::loadView();
-    UIView* root = view();
-    root->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
-    table_ = new UITableView(root->bounds());
-    table_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    table_->setBackgroundColor(UIColor::whiteColor());
-    table_->setDataSource(this);
-    table_->setDelegate(this);
+    table_.install(view(), this, view()->bounds());
     table_->registerCellPrototype(QStringLiteral("AutoCell"), [] {
         auto* cell = new UITableViewCell(UITableViewCellStyleSubtitle, QStringLiteral("AutoCell"));
         cell->textLabel()->setText(QStringLiteral("Automatic"));
@@ -45,7 +39,6 @@ void TarvikChooseSrvr::loadView()
     });
     table_->registerClassForCellReuseIdentifier<ServerCell>(QStringLiteral("SrvCell"));
     table_->setTableFooterView(new UIView(CGRect(0, 0, 0, 0)));
-    root->addSubview(table_);
 }
 
 void TarvikChooseSrvr::viewDidLayoutSubviews()

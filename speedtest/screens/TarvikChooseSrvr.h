@@ -2,7 +2,7 @@
 // "ChooseServer": the automatic choice or one test site of the site list,
 // nearest first when a location fix is known; the choice is stored through
 // the server locator at once.
-#include "platform/ui/UITableView.h"
+#include "platform/ui/UIRootTable.h"
 #include "platform/ui/UIViewController.h"
 
 #include <QVariantList>
@@ -34,10 +34,10 @@ public:
     static QString unitsText(bool metric);
 
 private:
-    UITableView* table_ = nullptr;
     QVariantList servers_;
     bool isMetric_ = true;
     std::optional<QString> selSite_;
+    UIRootTable table_; // last: it unhooks the table first
 };
 
 } // namespace quovan

@@ -54,10 +54,6 @@ TarvikLibMainVC::TarvikLibMainVC() { setTitle(QStringLiteral("Speed Test")); }
 
 TarvikLibMainVC::~TarvikLibMainVC()
 {
-    if (table_) {
-        table_->setDataSource(nullptr);
-        table_->setDelegate(nullptr);
-    }
     // The process-wide objects outlive the screen: they must not call it back.
     if (driver().delegate() == this)
         driver().setDelegate(nullptr);
@@ -68,11 +64,7 @@ TarvikLibMainVC::~TarvikLibMainVC()
 void TarvikLibMainVC::loadView()
 {
     UIViewController::loadView();
-    view()->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
-    table_ = new UITableView(view()->bounds());
-    table_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    table_->setBackgroundColor(UIColor::whiteColor());
-    view()->addSubview(table_);
+    table_.install(view(), this, view()->bounds());
 
     table_->registerClassForCellReuseIdentifier<SpeedHeaderCell>(QStringLiteral("NetworkCell"));
     for (const ResultRow& r : kResultRows) {

@@ -8,7 +8,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/UIRootTable.h"
 #include "speedtest/engine/TarvikTcpSpeed.h"
 #include "speedtest/engine/TarvikTcpSrvr.h"
 #include "speedtest/screens/SpeedButtonCell.h"
@@ -131,7 +131,6 @@ private:
     std::shared_ptr<UIAlertView> showAlert(const QString& title, const QString& message, bool withDelegate,
                                            const QString& cancel, const QStringList& others = {});
 
-    QPointer<UITableView> table_;
     QPointer<UIButton> abortButton_;
     UIBarButtonItemPtr shareButton_;
     UIBarButtonItemPtr unitsButton_;
@@ -153,6 +152,7 @@ private:
     std::shared_ptr<UIAlertView> alertSpeedSrvrErr_;
     int displayUnits_ = 0;
     std::optional<QVariantMap> ratings_;
+    UIRootTable table_; // last: it unhooks the table first
 };
 
 } // namespace quovan

@@ -1,4 +1,5 @@
 // Storyboard scenes and segues, and the table view's rows, cells and selection.
+#include "platform/ui/UIRootTable.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/ui_layer/DemoScene.h"
 #include <gtest/gtest.h>
@@ -229,6 +230,54 @@ TEST(TableView, SelectionHighlightsAndRestoresLabelStates)
     EXPECT_FALSE(cell->textLabel()->isHighlighted());
     EXPECT_TRUE(cell->detailTextLabel()->isHighlighted()) << "what the screen set stays";
     EXPECT_FALSE(t->indexPathForSelectedRow().has_value());
+}
+
+// A screen with a table on its root view; its first member notes, as it goes,
+// whether the table (still alive: the base deletes the view) calls the screen.
+class RootTableVC : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
+public:
+    struct Witness {
+        RootTableVC* vc = nullptr;
+        bool* hookedAtTeardown = nullptr;
+        ~Witness()
+        {
+            if (vc && hookedAtTeardown)
+                *hookedAtTeardown = !vc->table || vc->table->dataSource() || vc->table->delegate();
+        }
+    } witness;
+    void loadView() override
+    {
+        UIViewController::loadView();
+        table.install(view(), this, view()->bounds());
+        table->registerClassForCellReuseIdentifier<UITableViewCell>(QStringLiteral("Row"));
+    }
+    int numberOfRowsInSection(UITableView*, int) override { return 3; }
+    UITableViewCell* cellForRowAtIndexPath(UITableView* t, const NSIndexPath&) override
+    {
+        return t->dequeueReusableCellWithIdentifier(QStringLiteral("Row"));
+    }
+    UIRootTable table;
+};
+
+TEST(TableView, ARootTableFollowsItsRootAndIsUnhookedBeforeTheScreenGoes)
+{
+    bool hooked = true;
+    {
+        auto vc = std::make_shared<RootTableVC>();
+        vc->witness.vc = vc.get();
+        vc->witness.hookedAtTeardown = &hooked;
+        UIWindow window;
+        window.setRootViewController(vc);
+        window.makeKeyAndVisible();
+        settle();
+        EXPECT_EQ(vc->table->visibleCells().size(), 3u);
+        EXPECT_EQ(vc->view()->backgroundColor(), UIColor::groupTableViewBackgroundColor());
+        window.resize(500, 700);
+        settle();
+        EXPECT_EQ(vc->table->frame(), vc->view()->bounds());
+        window.setRootViewController(nullptr);
+    }
+    EXPECT_FALSE(hooked) << "the table was still hooked to the screen while its members went";
 }
 
 } // namespace

@@ -11,28 +11,17 @@ namespace quovan {
 
 QuovanCounterSelDate::QuovanCounterSelDate() { setTitle(localizedString(QStringLiteral("End Date"))); }
 
-QuovanCounterSelDate::~QuovanCounterSelDate()
-{
-    if (table_) {
-        table_->setDataSource(nullptr);
-        table_->setDelegate(nullptr);
-    }
-}
-
 void QuovanCounterSelDate::loadView()
 {
     UIViewController::loadView();
     UIView* root = view();
-    root->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
     const CGRect b = root->bounds();
     const double pickerH = 216;
     datePicker_ = new UIDatePicker(CGRect(0, 0, b.width(), pickerH));
     datePicker_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     datePicker_->addTarget(this, &QuovanCounterSelDate::datePickerChanged, UIControlEventValueChanged);
     root->addSubview(datePicker_);
-    table_ = new UITableView(CGRect(0, pickerH, b.width(), std::max(0.0, b.height() - pickerH)), UITableViewStyleGrouped);
-    table_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    root->addSubview(table_);
+    table_.install(root, this, CGRect(0, pickerH, b.width(), std::max(0.0, b.height() - pickerH)), UITableViewStyleGrouped);
 
     table_->registerCellPrototype(QStringLiteral("HdrCell"), [] {
         auto* cell = new UITableViewCell(UITableViewCellStyleDefault, QStringLiteral("HdrCell"));
@@ -78,8 +67,6 @@ void QuovanCounterSelDate::viewDidLoad()
             *alertOnEndDate_ = true;
     }
     datePicker_->setMinimumDate(now);
-    table_->setDataSource(this);
-    table_->setDelegate(this);
 }
 
 int QuovanCounterSelDate::supportedInterfaceOrientations() { return orientationsForDeviceIdiom(); }

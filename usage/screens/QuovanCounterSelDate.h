@@ -4,7 +4,7 @@
 // clears the date. It writes the editor's fields through their addresses;
 // nothing reaches the counter until the editor saves.
 #include "platform/ui/UIDatePicker.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/UIRootTable.h"
 #include "platform/ui/UIViewController.h"
 
 #include <QDateTime>
@@ -17,7 +17,6 @@ class QuovanCounterSelDate : public UIViewController, public UITableViewDataSour
     Q_OBJECT
 public:
     QuovanCounterSelDate();
-    ~QuovanCounterSelDate() override;
 
     // The editor's end date and alert flag (the editor outlives the picker).
     std::optional<QDateTime>* setDate() const { return setDate_; }
@@ -42,9 +41,9 @@ public:
 
 private:
     QPointer<UIDatePicker> datePicker_;
-    QPointer<UITableView> table_;
     std::optional<QDateTime>* setDate_ = nullptr;
     bool* alertOnEndDate_ = nullptr;
+    UIRootTable table_; // last: it unhooks the table first
 };
 
 } // namespace quovan

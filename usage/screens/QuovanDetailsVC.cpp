@@ -71,23 +71,10 @@ UITableViewCell* makeValueCell(const QString& id, const QString& caption, const 
 
 QuovanDetailsVC::QuovanDetailsVC() : vazString_(VazStringValue::initWithUnits(DisplayUnitsMegabytes)) {}
 
-QuovanDetailsVC::~QuovanDetailsVC()
-{
-    if (table_) {
-        table_->setDataSource(nullptr);
-        table_->setDelegate(nullptr);
-    }
-}
-
 void QuovanDetailsVC::loadView()
 {
     UIViewController::loadView();
-    UIView* root = view();
-    root->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
-    table_ = new UITableView(root->bounds());
-    table_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    table_->setBackgroundColor(UIColor::whiteColor());
-    root->addSubview(table_);
+    table_.install(view(), this, view()->bounds());
 
     table_->registerClassForCellReuseIdentifier<DataUsageCell>(QStringLiteral("UsageHeader"));
     table_->registerClassForCellReuseIdentifier<RecentHistoryCell>(QStringLiteral("History"));

@@ -4,7 +4,7 @@
 // since the device's restart and since the last run. Its rows open the
 // interface's editors.
 #include "platform/ui/AnalyticsTrackedViewController.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/UIRootTable.h"
 #include "toolkit/ui/VazStringValue.h"
 #include "usage/model/QuovanUsageModel.h"
 #include "usage/screens/RecentHistoryCell.h"
@@ -22,7 +22,6 @@ class QuovanDetailsVC : public AnalyticsTrackedViewController,
     Q_OBJECT
 public:
     QuovanDetailsVC();
-    ~QuovanDetailsVC() override;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -47,11 +46,11 @@ private:
     void fillCounter(CntrSummaryCell* cell, const QString& heading, ByteCount in, ByteCount out, ByteCount total,
                      const QDateTime& date) const;
 
-    QPointer<UITableView> table_;
     bool biPad_ = false;
     VazStringValue vazString_;
     QuovanIfaModel* ifa_ = nullptr;
     QPointer<RecentHistoryCell> historyCell_;
+    UIRootTable table_; // last: it unhooks the table first
 };
 
 } // namespace quovan

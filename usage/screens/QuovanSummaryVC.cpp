@@ -33,23 +33,10 @@ struct SummaryPrototype {
 
 QuovanSummaryVC::QuovanSummaryVC() = default;
 
-QuovanSummaryVC::~QuovanSummaryVC()
-{
-    if (table_) {
-        table_->setDataSource(nullptr);
-        table_->setDelegate(nullptr);
-    }
-}
-
 void QuovanSummaryVC::loadView()
 {
     UIViewController::loadView();
-    UIView* root = view();
-    root->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
-    table_ = new UITableView(root->bounds());
-    table_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    table_->setBackgroundColor(UIColor::whiteColor());
-    root->addSubview(table_);
+    table_.install(view(), this, view()->bounds());
 
     // The storyboard's prototypes: their views, icons, segues and actions.
     using Action = void (QuovanSummaryVC::*)(QObject*);
@@ -121,9 +108,6 @@ void QuovanSummaryVC::viewDidLoad()
     wifiSumCell_->initView(UIColor::colorWithRed(0.19921875, 0.59765625, 0.99609375, 1));
     ratioCell_ = static_cast<QuovanRatioCell*>(table_->dequeueReusableCellWithIdentifier(QStringLiteral("RatioCell")));
     ratioCell_->initView(UIColor::colorWithRed(0, 1, 0, 1));
-
-    table_->setDataSource(this);
-    table_->setDelegate(this);
 
     UserDefaults& defaults = UserDefaults::standard();
     if (!defaults.objectForKey(QStringLiteral("First Run")).isValid()) {

@@ -7,7 +7,7 @@
 #include "platform/ui/AnalyticsTrackedViewController.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIBarButtonItem.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/UIRootTable.h"
 #include "usage/model/QuovanUsageModel.h"
 #include "usage/screens/QuovanRatioCell.h"
 #include "usage/screens/QuovanSummaryCell.h"
@@ -25,7 +25,6 @@ class QuovanSummaryVC : public AnalyticsTrackedViewController,
     Q_OBJECT
 public:
     QuovanSummaryVC();
-    ~QuovanSummaryVC() override;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -61,13 +60,13 @@ public:
     std::optional<int> counterIndexForRow(int row);
 
 private:
-    QPointer<UITableView> table_;
     UIBarButtonItemPtr menuButton_;
     bool biPad_ = false;
     QPointer<QuovanSummaryCell> cellSumCell_;
     QPointer<QuovanSummaryCell> wifiSumCell_;
     QPointer<QuovanRatioCell> ratioCell_;
     std::shared_ptr<ManagedObjectContext> managedObjectContext_;
+    UIRootTable table_; // last: it unhooks the table first
 };
 
 } // namespace quovan
