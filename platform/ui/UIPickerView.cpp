@@ -81,7 +81,9 @@ CGRect UIPickerView::componentRect(int c) const
     for (double w : widths_)
         w > 0 ? fixed += w : ++flexible;
     const double share = flexible ? std::max(0.0, total - fixed) / flexible : 0;
-    double x = 0;
+    // Fixed-width components narrower than the picker sit in its middle, as a
+    // wheel does; otherwise a lone 150-point column hugs the left edge.
+    double x = flexible ? 0 : std::max(0.0, (total - fixed) / 2);
     for (int i = 0; i < c; ++i)
         x += widths_[size_t(i)] > 0 ? widths_[size_t(i)] : share;
     const double w = widths_[size_t(c)] > 0 ? widths_[size_t(c)] : share;

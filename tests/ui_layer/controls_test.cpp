@@ -96,6 +96,31 @@ TEST(Controls, PickerSelectsByCodeSilentlyAndTellsUserChoices)
     EXPECT_EQ(picker.selectedRowInComponent(3), -1);
 }
 
+struct NarrowPicks : Picks {
+    int numberOfComponentsInPickerView(UIPickerView*) override { return components; }
+    double widthForComponent(UIPickerView*, int) override { return 150; }
+    int components = 1;
+};
+
+TEST(Controls, PickerCentresFixedWidthColumns)
+{
+    NarrowPicks picks;
+    UIPickerView picker;
+    picker.setDataSource(&picks);
+    picker.setDelegate(&picks);
+    picker.resize(768, 216);
+    picker.show();
+    EXPECT_EQ(picker.rectForRow(0, 0).x(), (768 - 150) / 2.0);
+    picks.components = 2;
+    picker.reloadAllComponents();
+    EXPECT_EQ(picker.rectForRow(0, 0).x(), (768 - 300) / 2.0);
+    EXPECT_EQ(picker.rectForRow(0, 1).x(), (768 - 300) / 2.0 + 150);
+    tapView(&picker, picker.rectForRow(1, 1).center());
+    EXPECT_EQ(picker.selectedRowInComponent(1), 1) << "taps follow the drawn column";
+    picker.resize(200, 216); // wider than the picker: from the left edge
+    EXPECT_EQ(picker.rectForRow(0, 0).x(), 0);
+}
+
 TEST(Controls, ButtonSendsTouchUpInsideAndItsSegue)
 {
     auto log = makeLog();
