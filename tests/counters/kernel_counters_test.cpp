@@ -49,6 +49,7 @@ protected:
                                             "ip neigh replace 10.77.%1.1 lladdr %3 dev %2 nud permanent")
                                  .arg(net)
                                  .arg(peer, a)));
+        ASSERT_TRUE(device.waitForCarrier(name) && far.waitForCarrier(peer));
     }
 
     // count datagrams of size bytes from one namespace to a bound socket in the other.

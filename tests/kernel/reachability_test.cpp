@@ -3,28 +3,10 @@
 #include "tests/support/Netns.h"
 #include "tests/support/TestEnv.h"
 
-#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 namespace quovan {
 namespace {
-
-// A veth's carrier follows its peer a moment after "ip link set ... up/down",
-// and its operational state (the RUNNING flag the lookup reads) follows the
-// carrier later still, when the kernel's deferred link watch gets to it: under
-// load that is well after LOWER_UP shows. Waits for both (or 5 s).
-bool waitForCarrier(const NetNamespace& ns, const QString& link, bool up)
-{
-    QDeadlineTimer deadline(5000);
-    do {
-        QString out;
-        if (ns.exec(QStringLiteral("ip -o link show dev ") + link, &out)
-            && out.contains(QLatin1String("LOWER_UP")) == up
-            && out.contains(QLatin1String(" state UP ")) == up)
-            return true;
-    } while (!deadline.hasExpired());
-    return false;
-}
 
 int statusInside(const NetNamespace& ns)
 {
@@ -61,7 +43,7 @@ TEST(Reachability, DefaultRouteInterfaceDecides)
             setup += QStringLiteral(" && ip route add ") + QLatin1String(c.route);
         QString out;
         ASSERT_TRUE(ns.exec(setup, &out)) << out.toStdString();
-        ASSERT_TRUE(waitForCarrier(ns, QLatin1String(c.interfaceName), true));
+        ASSERT_TRUE(ns.waitForCarrier(QLatin1String(c.interfaceName), true));
         EXPECT_EQ(statusInside(ns), c.expected);
     }
 }
@@ -73,10 +55,10 @@ TEST(Reachability, RouteOverALinkWithoutCarrierLeadsNowhere)
     ASSERT_TRUE(ns.ok());
     ASSERT_TRUE(ns.exec("ip link add en0 type veth peer name peer0 && ip link set peer0 up && "
                         "ip addr add 10.66.0.1/24 dev en0 && ip link set en0 up && ip route add default via 10.66.0.2"));
-    ASSERT_TRUE(waitForCarrier(ns, "en0", true));
+    ASSERT_TRUE(ns.waitForCarrier("en0", true));
     ASSERT_EQ(statusInside(ns), ReachableViaWiFi);
     ASSERT_TRUE(ns.exec("ip link set peer0 down"));
-    ASSERT_TRUE(waitForCarrier(ns, "en0", false));
+    ASSERT_TRUE(ns.waitForCarrier("en0", false));
     EXPECT_EQ(statusInside(ns), NotReachable);
 }
 
@@ -88,8 +70,8 @@ TEST(Reachability, AnswerIsFreshOnEachCall)
     ASSERT_TRUE(ns.exec("ip link add en0 type veth peer name p0 && ip link add pdp_ip0 type veth peer name p1 && "
                         "ip link set p0 up && ip link set p1 up && ip addr add 10.66.0.1/24 dev en0 && "
                         "ip addr add 10.67.0.1/24 dev pdp_ip0 && ip link set en0 up && ip link set pdp_ip0 up"));
-    ASSERT_TRUE(waitForCarrier(ns, "en0", true));
-    ASSERT_TRUE(waitForCarrier(ns, "pdp_ip0", true));
+    ASSERT_TRUE(ns.waitForCarrier("en0", true));
+    ASSERT_TRUE(ns.waitForCarrier("pdp_ip0", true));
     EXPECT_EQ(statusInside(ns), NotReachable);
     ASSERT_TRUE(ns.exec("ip route add default via 10.67.0.2"));
     EXPECT_EQ(statusInside(ns), ReachableViaWWAN);

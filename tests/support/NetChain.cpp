@@ -40,6 +40,10 @@ NetChain::NetChain(int routers)
                              .arg(leftName, rightName, right.name()))
             && run(left, QStringLiteral("ip addr add 10.90.%1.1/24 dev %2 && ip link set %2 up").arg(k).arg(leftName))
             && run(right, QStringLiteral("ip addr add 10.90.%1.2/24 dev %2 && ip link set %2 up").arg(k).arg(rightName));
+        if (good && !(left.waitForCarrier(leftName) && right.waitForCarrier(rightName))) {
+            error_ = QStringLiteral("link %1 did not come up").arg(k);
+            good = false;
+        }
     }
     // Routes: everything left of a node goes to its left neighbour, everything
     // right of it to its right neighbour.

@@ -1,5 +1,6 @@
 #include "tests/support/Netns.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <atomic>
 #include <fcntl.h>
@@ -44,6 +45,18 @@ bool NetNamespace::exec(const QString& command, QString* out) const
     QString quoted = command;
     quoted.replace("'", "'\\''");
     return shell("ip netns exec " + name_ + " sh -c '" + quoted + "'", out);
+}
+
+bool NetNamespace::waitForCarrier(const QString& link, bool up) const
+{
+    QDeadlineTimer deadline(5000);
+    do {
+        QString out;
+        if (exec(QStringLiteral("ip -o link show dev ") + link, &out) && out.contains(QLatin1String("LOWER_UP")) == up
+            && out.contains(QLatin1String(" state UP ")) == up)
+            return true;
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 EnterNetNamespace::EnterNetNamespace(const NetNamespace& ns)

@@ -20,6 +20,11 @@ public:
     const QString& name() const { return name_; }
     // ip netns exec <name> sh -c '<command>'
     bool exec(const QString& command, QString* out = nullptr) const;
+    // A veth's carrier follows its peer a moment after "ip link set ... up/down",
+    // and its operational state follows the carrier later still, when the
+    // kernel's deferred link watch gets to it; until then the link has no queue
+    // and drops what is sent. Waits for both (or 5 s); true when they came.
+    bool waitForCarrier(const QString& link, bool up = true) const;
 
 private:
     QString name_;
