@@ -17,12 +17,12 @@ QDateTime monthDayDate(int year, int month, qint64 months, int day)
     return Calendar::dateFromComponents(int(y), m, day);
 }
 
+} // namespace
+
 int calendarDaysBetween(const QDateTime& from, const QDateTime& to)
 {
     return int(Calendar::localDate(from).daysTo(Calendar::localDate(to)));
 }
-
-} // namespace
 
 CycleSettings CycleSettings::fromDictionary(const QVariantMap& settings)
 {
@@ -98,7 +98,12 @@ std::optional<CycleDates> billingCycleDates(const CycleSettings& s, const QDateT
 
 int dayIntoCycle(const QDateTime& start, const QDateTime& now)
 {
-    return int(Calendar::wholeDaysBetween(start, now)) + 1;
+    return calendarDaysBetween(start, now) + 1;
+}
+
+QDateTime cycleFirstDay(int day, const QDateTime& now)
+{
+    return Calendar::startOfDay(Calendar::localDate(now).addDays(-(qint64(day) - 1)));
 }
 
 } // namespace quovan

@@ -49,7 +49,17 @@ CycleDates monthDayCycle(int monthDay, const QDateTime& now);
 CycleDates customDaysCycle(int days, const QDateTime& anchor, const QDateTime& now);
 CycleDates weekdayCycle(int weekday, const QDateTime& now);
 
+// Calendar days from the local day of `from` to that of `to` (may be
+// negative). Days are counted by date, never in 86,400-second steps: a day
+// around a daylight-saving change is 23 or 25 hours long, and a day whose
+// midnight is skipped starts at 01:00.
+int calendarDaysBetween(const QDateTime& from, const QDateTime& to);
+
 // Day number of now within a cycle that starts at start (the first day is 1).
 int dayIntoCycle(const QDateTime& start, const QDateTime& now);
+
+// The start of the local day that makes now day `day` of its cycle: the
+// inverse of dayIntoCycle for a cycle that starts at a day's start.
+QDateTime cycleFirstDay(int day, const QDateTime& now);
 
 } // namespace quovan

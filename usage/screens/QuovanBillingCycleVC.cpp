@@ -7,6 +7,7 @@
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UINavigationController.h"
 #include "toolkit/ui/VazStringValue.h"
+#include "usage/model/BillingCycle.h"
 #include "usage/model/QuovanIfaModel.h"
 #include "usage/model/QuovanUsageModel.h"
 #include "usage/screens/QuovanEntryText.h"
@@ -305,9 +306,7 @@ bool QuovanBillingCycleVC::saveCycleforIfa(QuovanIfaModel* model)
     case BillCycleCustomDays: {
         if (!textFieldShouldEndEditing(daysInCycleField_) || !textFieldShouldEndEditing(currentDayField_))
             return true;
-        // Calendar days back from today (a day is not always 86,400 seconds), at that day's start.
-        const QDate today = Calendar::localDate(Clock::now());
-        const QDateTime first = Calendar::startOfDay(today.addDays(-(qint64(dayIntoCycle_) - 1)));
+        const QDateTime first = cycleFirstDay(dayIntoCycle_, Clock::now());
         model->setDaysForCycle(daysForCycle_);
         model->updateCycleDates(first);
         return false;
