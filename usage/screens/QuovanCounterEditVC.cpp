@@ -7,6 +7,7 @@
 #include "platform/ui/UIStoryboardSegue.h"
 #include "toolkit/ui/VazCellLayout.h"
 #include "toolkit/ui/VazStringValue.h"
+#include "usage/screens/ConfirmActionCell.h"
 #include "usage/screens/DisplaySettings.h"
 #include "usage/screens/QuovanCounterSelDate.h"
 
@@ -66,15 +67,6 @@ public:
     UITextField* field;
 };
 
-UITableViewCell* buttonCell(const QString& text)
-{
-    auto* cell = new UITableViewCell;
-    cell->textLabel()->setText(localizedString(text));
-    cell->textLabel()->setTextColor(UIColor::redColor());
-    cell->textLabel()->setTextAlignment(NSTextAlignmentCenter);
-    return cell;
-}
-
 } // namespace
 
 QuovanCounterEditVC::QuovanCounterEditVC() : UITableViewController(UITableViewStyleGrouped)
@@ -112,9 +104,22 @@ void QuovanCounterEditVC::viewDidLoad()
     inLabel_ = usage->value(2);
     outLabel_ = usage->value(3);
 
+    auto* reset = new ConfirmActionCell(QStringLiteral("Reset Counter"), QString(), [this] {
+        model().counters().resetCounter();
+        showTableValues();
+    });
+    auto* remove = new ConfirmActionCell(QStringLiteral("Delete Counter"), QString(), [this] {
+        QuovanCounterModel& counters = model().counters();
+        // A deleted counter's end alert must not fire later.
+        counters.setAlertOnEndDate(false);
+        counters.deleteCounter();
+        counters.saveData();
+        if (navigationController())
+            navigationController()->popViewControllerAnimated(true);
+    });
     setStaticSections({{QString(), QString(), {nameCell, runningCell, endCell}},
-                       {localizedString(QStringLiteral("Usage")), QString(), {usage, buttonCell(QStringLiteral("Reset Counter"))}},
-                       {QString(), QString(), {buttonCell(QStringLiteral("Delete Counter"))}}});
+                       {localizedString(QStringLiteral("Usage")), QString(), {usage, reset}},
+                       {QString(), QString(), {remove}}});
 
     navigationItem()->setRightBarButtonItem(UIBarButtonItem::withTitle(
         localizedString(QStringLiteral("Save")), UIBarButtonItemStyleDone, [this](UIBarButtonItem* sender) { saveAction(sender); }));
@@ -165,36 +170,8 @@ void QuovanCounterEditVC::didSelectRowAtIndexPath(UITableView* tableView, const 
 {
     if (tableView)
         tableView->deselectRowAtIndexPath(indexPath, true);
-    if (indexPath.section == 1 && indexPath.row == 1)
-        showSheet(false);
-    else if (indexPath.section == 2)
-        showSheet(true);
-}
-
-void QuovanCounterEditVC::showSheet(bool deleteAction)
-{
-    isDeleteAction_ = deleteAction;
-    auto sheet = UIActionSheet::make(QString(), sharedAs<UIActionSheetDelegate>(), localizedString(QStringLiteral("Cancel")),
-                                     localizedString(deleteAction ? QStringLiteral("Delete Counter") : QStringLiteral("Reset Counter")));
-    sheet->showInView(view());
-}
-
-void QuovanCounterEditVC::actionSheetClickedButtonAtIndex(UIActionSheet*, int buttonIndex)
-{
-    if (buttonIndex != 0)
-        return;
-    QuovanCounterModel& counters = model().counters();
-    if (isDeleteAction_) {
-        // A deleted counter's end alert must not fire later.
-        counters.setAlertOnEndDate(false);
-        counters.deleteCounter();
-        counters.saveData();
-        if (navigationController())
-            navigationController()->popViewControllerAnimated(true);
-        return;
-    }
-    counters.resetCounter();
-    showTableValues();
+    if (auto* confirm = dynamic_cast<ConfirmActionCell*>(cellForRowAtIndexPath(tableView, indexPath)))
+        confirm->ask(view(), shared_from_this());
 }
 
 void QuovanCounterEditVC::prepareForSegue(UIStoryboardSegue& segue, QObject*)

@@ -2,7 +2,6 @@
 // The editor of the selected user data counter: name, running or frozen,
 // start date and usage, end date with an optional alert, reset and delete.
 // Nothing reaches the counter before Save; leaving by Back drops the edits.
-#include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITableViewController.h"
@@ -17,7 +16,6 @@ namespace quovan {
 
 class QuovanCounterEditVC : public UITableViewController,
                             public UITextFieldDelegate,
-                            public UIActionSheetDelegate,
                             public QuovanActiveView {
     Q_OBJECT
 public:
@@ -32,7 +30,6 @@ public:
 
     double heightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
     void didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
-    void actionSheetClickedButtonAtIndex(UIActionSheet* sheet, int buttonIndex) override;
     void prepareForSegue(UIStoryboardSegue& segue, QObject* sender) override;
     bool textFieldShouldReturn(UITextField* field) override;
 
@@ -48,15 +45,12 @@ public:
     bool alertOnEndDate() const { return alertOnEndDate_; }
 
 private:
-    void showSheet(bool deleteAction);
-
     QPointer<UITextField> nameField_;
     QPointer<UISwitch> enabledSwitch_;
     QPointer<UIImageView> iconView_;
     QPointer<UILabel> startDateLabel_, totalLabel_, inLabel_, outLabel_, endDateLabel_;
     std::optional<QDateTime> endDate_;
     bool alertOnEndDate_ = false;
-    bool isDeleteAction_ = false;
 };
 
 } // namespace quovan

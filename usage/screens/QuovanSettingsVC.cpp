@@ -3,6 +3,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Strings.h"
 #include "platform/ui/UIStoryboardSegue.h"
+#include "usage/screens/ConfirmActionCell.h"
 #include "usage/screens/DisplaySettings.h"
 #include "usage/model/QuovanUsageModel.h"
 #include "usage/screens/QuovanIfaEditing.h"
@@ -15,8 +16,6 @@ const QString kBackgroundMonitoring = QStringLiteral("Background Monitoring");
 const QString kDisplayUnits = QStringLiteral("Display Units");
 const QString kDisplayBadge = QStringLiteral("Display Badge");
 
-enum SheetTag : int { TagResetSettings = 0, TagResetData = 1 };
-
 QuovanUsageModel& model() { return QuovanUsageModel::defaultModel(); }
 
 UITableViewCell* linkCell(const QString& text, const QString& segue, int style = UITableViewCellStyleDefault)
@@ -25,15 +24,6 @@ UITableViewCell* linkCell(const QString& text, const QString& segue, int style =
     cell->textLabel()->setText(localizedString(text));
     cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
     cell->setSelectionSegueIdentifier(segue);
-    return cell;
-}
-
-UITableViewCell* buttonCell(const QString& text)
-{
-    auto* cell = new UITableViewCell;
-    cell->textLabel()->setText(localizedString(text));
-    cell->textLabel()->setTextColor(UIColor::redColor());
-    cell->textLabel()->setTextAlignment(NSTextAlignmentCenter);
     return cell;
 }
 
@@ -65,9 +55,11 @@ void QuovanSettingsVC::viewDidLoad()
          {linkCell(QStringLiteral("Cellular Settings"), QStringLiteral("Cellular Settings")),
           linkCell(QStringLiteral("WiFi Settings"), QStringLiteral("WiFi Settings"))}},
         {QString(), localizedString(QStringLiteral("Billing cycles, quotas and alerts go back to their defaults.")),
-         {buttonCell(QStringLiteral("Reset All Settings"))}},
+         {new ConfirmActionCell(QStringLiteral("Reset All Settings"), QStringLiteral("Reset all Settings to Defaults?"),
+                                [this] { resetAllSettings(); })}},
         {QString(), localizedString(QStringLiteral("Cycle usage, history and data counters are removed.")),
-         {buttonCell(QStringLiteral("Reset All Data"))}},
+         {new ConfirmActionCell(QStringLiteral("Reset All Data"), QStringLiteral("Reset all Usage/Counter/History Data?"),
+                                [this] { resetAllData(); })}},
         {localizedString(QStringLiteral("History")),
          QString(),
          {linkCell(QStringLiteral("Usage Samples"), QStringLiteral("History Samples")),
@@ -114,40 +106,27 @@ void QuovanSettingsVC::switchBackMode(QObject*)
 
 void QuovanSettingsVC::didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
 {
-    std::shared_ptr<UIActionSheet> sheet;
-    if (indexPath.section == SectionResetData) {
-        sheet = UIActionSheet::make(localizedString(QStringLiteral("Reset all Usage/Counter/History Data?")),
-                                    sharedAs<UIActionSheetDelegate>(), localizedString(QStringLiteral("Cancel")),
-                                    localizedString(QStringLiteral("Reset All Data")));
-        sheet->setTag(TagResetData);
-    } else if (indexPath.section == SectionResetSettings) {
-        sheet = UIActionSheet::make(localizedString(QStringLiteral("Reset all Settings to Defaults?")),
-                                    sharedAs<UIActionSheetDelegate>(), localizedString(QStringLiteral("Cancel")),
-                                    localizedString(QStringLiteral("Reset All Settings")));
-        sheet->setTag(TagResetSettings);
-    }
     if (tableView)
         tableView->deselectRowAtIndexPath(indexPath, true);
-    if (sheet)
-        sheet->showInView(view());
+    if (auto* confirm = dynamic_cast<ConfirmActionCell*>(cellForRowAtIndexPath(tableView, indexPath)))
+        confirm->ask(view(), shared_from_this());
 }
 
-void QuovanSettingsVC::actionSheetClickedButtonAtIndex(UIActionSheet* sheet, int buttonIndex)
+void QuovanSettingsVC::resetAllData()
 {
-    if (buttonIndex != 0 || !sheet)
-        return;
     QuovanUsageModel& m = model();
-    if (sheet->tag() == TagResetData) {
-        // The counters go: so do their pending end alerts.
-        QuovanCounterModel& counters = m.counters();
-        for (int i = 0; i < counters.count(); ++i) {
-            counters.setSelected(i);
-            counters.setAlertOnEndDate(false);
-        }
-        m.resetAllData();
-        return;
+    // The counters go: so do their pending end alerts.
+    QuovanCounterModel& counters = m.counters();
+    for (int i = 0; i < counters.count(); ++i) {
+        counters.setSelected(i);
+        counters.setAlertOnEndDate(false);
     }
-    m.resetAllDefaults();
+    m.resetAllData();
+}
+
+void QuovanSettingsVC::resetAllSettings()
+{
+    model().resetAllDefaults();
     UserDefaults& defaults = UserDefaults::standard();
     defaults.setBool(true, kBackgroundMonitoring);
     defaults.setInteger(0, kDisplayUnits);

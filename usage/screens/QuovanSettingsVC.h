@@ -1,7 +1,6 @@
 #pragma once
 // The settings root: display unit, icon badge, background monitoring, the two
 // interfaces' settings, resets of all data or all settings, and the history.
-#include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITableViewController.h"
 
@@ -9,7 +8,7 @@
 
 namespace quovan {
 
-class QuovanSettingsVC : public UITableViewController, public UIActionSheetDelegate {
+class QuovanSettingsVC : public UITableViewController {
     Q_OBJECT
 public:
     // Sections of the root, in order.
@@ -25,7 +24,6 @@ public:
     void switchBackMode(QObject* sender);
 
     void didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
-    void actionSheetClickedButtonAtIndex(UIActionSheet* sheet, int buttonIndex) override;
     void prepareForSegue(UIStoryboardSegue& segue, QObject* sender) override;
 
     UISwitch* backMonitorSwitch() const { return backMonitorSwitch_; }
@@ -33,6 +31,10 @@ public:
     UILabel* iconBadgeLabel() const { return iconBadgeLabel_; }
 
 private:
+    // What the two reset rows do once confirmed.
+    void resetAllData();
+    void resetAllSettings();
+
     QPointer<UISwitch> backMonitorSwitch_;
     QPointer<UILabel> displayUnitsLabel_, iconBadgeLabel_;
 };
