@@ -7,6 +7,7 @@ packages=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 nftables python3 sqlite3 libsqlite3-dev dbus-daemon
+  xvfb xdotool x11-apps
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,14 @@
 // The real program, started offscreen with folders of its own: it samples,
 // ends on SIGTERM or SIGINT as on a normal quit, and leaves its rows and
 // settings behind; a broken store or a lost display end or go on clearly.
+// On a virtual display of its own it is driven into the setup as a user
+// does, and ended there.
 #include "platform/foundation/Plist.h"
+#include "platform/ui/UIDevice.h"
+#include "tests/app/SetupWalk.h"
+#include "tests/app/VirtualDisplay.h"
 #include "tests/support/Netns.h"
+#include "tests/support/PythonPlist.h"
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -10,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -389,6 +396,113 @@ TEST(AppProcess, RealCountersOfANamespaceReachTheRowsItLeaves)
     // The cycle counts from the first sample's base: at least the datagrams.
     EXPECT_GE(in - wifi[0].toULongLong(), 50u * 1000u);
     EXPECT_GE(out - wifi[1].toULongLong(), 20u * 500u);
+}
+
+// What the window shows: the nearest of the walk's screens, once it has
+// stopped changing between two captures.
+struct Shown {
+    bool steady = false;
+    size_t nearest = 0;
+    double differing = 1; // share of pixels unlike the nearest screen
+};
+
+Shown waitForScreen(Installation& inst, VirtualDisplay& display, quint32 window, const std::vector<SetupScreen>& screens,
+                    size_t wanted)
+{
+    Shown shown;
+    QImage last;
+    inst.waitFor(
+        [&] {
+            const QImage now = display.capture(window);
+            shown = Shown();
+            for (size_t i = 0; i < screens.size(); ++i)
+                if (const double d = differingShare(now, screens[i].image); d < shown.differing) {
+                    shown.nearest = i;
+                    shown.differing = d;
+                }
+            shown.steady = !now.isNull() && now == last;
+            last = now;
+            return shown.steady && shown.nearest == wanted;
+        },
+        30000);
+    return shown;
+}
+
+// The cellular settings as plistlib reads them: the default cycle (the
+// first of the month), no quota and no adjustment, since only Done stores
+// the pages' entries; "Display Badge" 1, which its page stores at once.
+void expectSettingsOfAnUnfinishedSetup(const QString& preferences)
+{
+    const std::optional<QJsonValue> read = readPlistWithPython(preferences);
+    ASSERT_TRUE(read.has_value()) << "python3 is needed";
+    ASSERT_TRUE(read->isObject()) << read->toString().toStdString();
+    const QJsonObject p = read->toObject();
+    EXPECT_EQ(p.value(QStringLiteral("First Run")), QJsonValue(true));
+    EXPECT_EQ(p.value(QStringLiteral("Display Badge")), QJsonValue(1)) << "stored by the badge page when chosen";
+    for (const char* key : {"BillCycle Cell Data", "BillCycle Wifi Data"}) {
+        const QJsonObject c = p.value(QString::fromLatin1(key)).toObject();
+        EXPECT_EQ(c.value(QStringLiteral("BillCycle Month Day")), QJsonValue(1)) << key;
+        EXPECT_FALSE(c.contains(QStringLiteral("BillCycle Quota"))) << key << ": the chosen quota waits for Done";
+        EXPECT_FALSE(c.contains(QStringLiteral("BillCycle Adjustment"))) << key;
+    }
+}
+
+// Ended by SIGTERM on the setup pages, after the how-to pages' Done, with a
+// quota chosen (not stored before Done) and the icon badge chosen (stored by
+// its page): a normal quit, nothing stored corrupt, and the next start opens
+// on the summary ("First Run" was written before the setup) with what the
+// pages had stored.
+TEST(AppProcess, EndedDuringTheSetupItKeepsWhatThePagesStoredAndStartsNextOnTheSummary)
+{
+    REQUIRE_PROGRAM();
+    VirtualDisplay display;
+    if (!display.start())
+        GTEST_SKIP() << display.why().toStdString();
+    const std::vector<SetupScreen> screens = SetupWalk::record(UIUserInterfaceIdiomPhone);
+    ASSERT_EQ(screens.size(), 12u) << "the walk in this process stopped after the " << screens.back().name.toStdString();
+    const size_t badgeChosen = screens.size() - 2, summary = screens.size() - 1;
+
+    Installation inst;
+    inst.env().remove(QStringLiteral("QT_QPA_PLATFORM"));
+    inst.env().insert(QStringLiteral("DISPLAY"), display.name());
+    ASSERT_TRUE(inst.start());
+    quint32 window = display.waitForWindow(QStringLiteral("Quovan"));
+    ASSERT_NE(window, 0u) << inst.standardError().toStdString();
+    for (size_t i = 0; i <= badgeChosen; ++i) {
+        const Shown shown = waitForScreen(inst, display, window, screens, i);
+        ASSERT_TRUE(shown.steady && shown.nearest == i)
+            << "waiting for the " << screens[i].name.toStdString() << ", the window is nearest the "
+            << screens[shown.nearest].name.toStdString() << " (" << shown.differing * 100 << "% of pixels differ)"
+            << inst.standardError().toStdString();
+        if (i < badgeChosen) {
+            ASSERT_TRUE(display.click(window, *screens[i].tap)) << screens[i].name.toStdString();
+        }
+    }
+    inst.signal(SIGTERM);
+    ASSERT_TRUE(inst.waitForFinished());
+    EXPECT_EQ(inst.process().exitStatus(), QProcess::NormalExit) << inst.standardError().toStdString();
+    EXPECT_EQ(inst.process().exitCode(), 0) << inst.standardError().toStdString();
+    expectSettingsOfAnUnfinishedSetup(inst.preferences());
+    {
+        StoreReader store(inst.store());
+        ASSERT_TRUE(store.ok());
+        EXPECT_EQ(store.row(QStringLiteral("PRAGMA integrity_check")).value(0).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 1) << "the quit's row";
+    }
+
+    ASSERT_TRUE(inst.start());
+    window = display.waitForWindow(QStringLiteral("Quovan"));
+    ASSERT_NE(window, 0u) << inst.standardError().toStdString();
+    const Shown next = waitForScreen(inst, display, window, screens, summary);
+    EXPECT_TRUE(next.steady && next.nearest == summary)
+        << "the next start shows the " << screens[next.nearest].name.toStdString() << " (" << next.differing * 100
+        << "% of pixels differ)";
+    ASSERT_TRUE(inst.waitForSample()) << inst.standardError().toStdString();
+    inst.signal(SIGTERM);
+    ASSERT_TRUE(inst.waitForFinished());
+    EXPECT_EQ(inst.process().exitCode(), 0) << inst.standardError().toStdString();
+    expectSettingsOfAnUnfinishedSetup(inst.preferences());
+    EXPECT_FALSE(inst.standardError().contains(QStringLiteral("Unresolved error")));
 }
 
 } // namespace
