@@ -1,5 +1,5 @@
-// The quota, adjustment and billing-cycle editors drawn in both idioms: not
-// blank, and no text clipped or running into another.
+// The quota, adjustment and billing-cycle editors and their action sheets
+// drawn in both idioms: not blank, and no text clipped or running into another.
 #include "platform/foundation/Clock.h"
 #include "tests/support/LabelLayoutCheck.h"
 #include "tests/usage_editors/EditorStage.h"
@@ -47,6 +47,8 @@ TEST(EditorScreenshots, EveryEditorAndCycleModeInBothIdioms)
              vc->quotaField()->setText(QStringLiteral("123456789"));
          }},
         {"adjust", base, [](EditorStage& s) { s.open<QuovanAdjustVC>(QStringLiteral("AdjustUsage"), s.cell()); }},
+        {"adjust_reset_sheet", base,
+         [](EditorStage& s) { tapView(s.open<QuovanAdjustVC>(QStringLiteral("AdjustUsage"), s.cell())->resetButton()); }},
         {"cycle_month_day", with(BillCycleKey::MonthDay, 22), [](EditorStage& s) { openCycle(s); }},
         {"cycle_weekday", with(BillCycleKey::Weekday, 4), [](EditorStage& s) { openCycle(s); }},
         {"cycle_custom", with(BillCycleKey::CustomDays, 30), [](EditorStage& s) { openCustomCycle(s); }},
@@ -56,6 +58,8 @@ TEST(EditorScreenshots, EveryEditorAndCycleModeInBothIdioms)
              vc->currentDayField()->becomeFirstResponder();
              vc->currentDayField()->setText(QStringLiteral("364"));
          }},
+        {"cycle_wifi_question", with(BillCycleKey::MonthDay, 22),
+         [](EditorStage& s) { EditorStage::tapSave(openCycle(s)); }},
     };
     for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
         const QString suffix = idiom == UIUserInterfaceIdiomPad ? QStringLiteral("_pad") : QStringLiteral("_phone");
@@ -66,6 +70,9 @@ TEST(EditorScreenshots, EveryEditorAndCycleModeInBothIdioms)
             s.sample(300 * MB, 20 * MB);
             sc.open(s);
             settle();
+            const bool sheetWanted = QString::fromLatin1(sc.name).contains(QStringLiteral("sheet")) ||
+                                     QString::fromLatin1(sc.name).contains(QStringLiteral("question"));
+            EXPECT_EQ(UIActionSheet::visibleActionSheets().size(), sheetWanted ? 1u : 0u);
             const QImage shot = grabView(s.window.get());
             EXPECT_FALSE(isBlankImage(shot));
             EXPECT_GT(distinctColours(shot), 8);
