@@ -1,20 +1,15 @@
 // The whole tab on loopback through the real screen: a click on "Begin
 // Test", the project's NDT test server, the web service's stand-in, a route
 // trace to 127.0.0.1, the history file read back by Python's plistlib.
-#include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/services/LocationManager.h"
-#include "platform/services/WifiInfo.h"
-#include "speedtest/engine/SpeedTestSettings.h"
 #include "speedtest/engine/TarvikHistory.h"
 #include "speedtest/screens/TarvikLibRatingCell.h"
 #include "speedtest/screens/TarvikLibStartCell.h"
-#include "tests/locator/FakeInterfaces.h"
 #include "tests/speed_screen/SpeedScene.h"
 #include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
-#include "tests/support/http/HttpStandIn.h"
-#include "tests/support/ndt/NdtTestServer.h"
+#include "tests/support/SpeedTestStage.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -23,24 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace quovan {
 namespace {
-
-bool icmpSocketPossible()
-{
-    for (int type : {SOCK_DGRAM, SOCK_RAW}) {
-        const int fd = ::socket(AF_INET, type, IPPROTO_ICMP);
-        if (fd >= 0) {
-            ::close(fd);
-            return true;
-        }
-    }
-    return false;
-}
 
 TarvikTcpSpeed& driver() { return TarvikTcpSpeed::defaultModel(); }
 
@@ -95,16 +74,11 @@ QStringList plistlibRead(const QString& path)
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
 }
 
-class SpeedScreenEndToEnd : public ::testing::Test {
+class SpeedScreenEndToEnd : public SpeedTestStage {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(web.listen());
-        web.setRoute("/FindMyIp.php", HttpStandInRoute::json(R"({"ip":"203.0.113.9","hostname":"client.example.test"})"));
-        web.setRoute("/submit/speed_result.php", HttpStandInRoute::json(R"({"star_overall":7,"text_overall":"Good"})"));
-        UserDefaults::standard().setObject(web.baseUrl(), SpeedTestSettings::kServiceAddressKey);
-        FakeInterfaces::install(FakeInterfaces::Network::Wifi);
-        WifiInfo::setSsidSourceForTesting([] { return QStringLiteral("HomeNet"); });
+        SpeedTestStage::SetUp();
         VazTrace::setConnectivityCheckForTesting([] { return true; });
         QFile::remove(TarvikHistory::filePath());
         driver().setResults(std::nullopt);
@@ -114,22 +88,8 @@ protected:
         if (!QTest::qWaitFor([] { return !driver().bTesting() && !VazTrace::defaultTrace().isTracing(); }, 20000))
             ADD_FAILURE() << "the test or its trace never ended";
         settle();
-        TarvikTcpSpeed::setNdtConfigForTesting(std::nullopt);
         VazTrace::setConnectivityCheckForTesting({});
-        WifiInfo::setSsidSourceForTesting({});
-        FakeInterfaces::uninstall();
-        UserDefaults::standard().removeObjectForKey(SpeedTestSettings::kServiceAddressKey);
-    }
-    void useNdtServer(const NdtServerScript& script)
-    {
-        ndt = std::make_unique<NdtTestServer>(script);
-        ASSERT_TRUE(ndt->ok());
-        NdtClientConfig config;
-        config.controlPort = ndt->port();
-        config.uploadSeconds = 0.5;
-        config.ioTimeoutSeconds = 2;
-        config.connectTimeoutSeconds = 2;
-        TarvikTcpSpeed::setNdtConfigForTesting(config);
+        SpeedTestStage::TearDown();
     }
     static void tapStart(SpeedScene& scene, int row)
     {
@@ -137,9 +97,6 @@ protected:
         ASSERT_NE(start, nullptr) << "no start row at " << row;
         tapView(start->button);
     }
-
-    HttpStandIn web;
-    std::unique_ptr<NdtTestServer> ndt;
 };
 
 TEST_F(SpeedScreenEndToEnd, ACompleteTestIsTracedStoredSubmittedAndRated)

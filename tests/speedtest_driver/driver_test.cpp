@@ -1,13 +1,9 @@
-#include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/services/CarrierInfo.h"
-#include "platform/services/WifiInfo.h"
-#include "speedtest/engine/SpeedTestSettings.h"
 #include "speedtest/engine/TarvikTcpSpeed.h"
 #include "speedtest/engine/TarvikTcpSrvr.h"
 #include "tests/locator/FakeInterfaces.h"
-#include "tests/support/http/HttpStandIn.h"
-#include "tests/support/ndt/NdtTestServer.h"
+#include "tests/support/SpeedTestStage.h"
 #include "toolkit/net/VazPing.h"
 
 #include <QCoreApplication>
@@ -17,26 +13,10 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace quovan;
 using R = SpeedTestResult;
 
 namespace {
-
-bool icmpSocketPossible()
-{
-    for (int type : {SOCK_DGRAM, SOCK_RAW}) {
-        const int fd = ::socket(AF_INET, type, IPPROTO_ICMP);
-        if (fd >= 0) {
-            ::close(fd);
-            return true;
-        }
-    }
-    return false;
-}
 
 #define REQUIRE_ICMP()                                                                                  \
     do {                                                                                               \
@@ -93,16 +73,11 @@ NdtServerScript quickScript()
     return script;
 }
 
-class DriverTest : public ::testing::Test {
+class DriverTest : public SpeedTestStage {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(web.listen());
-        web.setRoute("/FindMyIp.php", HttpStandInRoute::json(R"({"ip":"203.0.113.9","hostname":"client.example.test"})"));
-        web.setRoute("/submit/speed_result.php", HttpStandInRoute::json(R"({"star_overall":7,"text_overall":"Good"})"));
-        UserDefaults::standard().setObject(web.baseUrl(), SpeedTestSettings::kServiceAddressKey);
-        FakeInterfaces::install(FakeInterfaces::Network::Wifi);
-        WifiInfo::setSsidSourceForTesting([] { return QString("HomeNet"); });
+        SpeedTestStage::SetUp();
         CarrierInfo::setSourceForTesting([] { return CarrierFacts{"Carrier X", "05", "026", 42}; });
         locator.setServer(QVariantMap{{"fqdn", "127.0.0.1"}, {"city", "Loopback"}, {"country", "ZZ"}});
         locator.setCurrentLoc(QGeoCoordinate(48.5, -123.25));
@@ -113,33 +88,9 @@ public:
     {
         // Let a test that failed half-way end its run before the objects go.
         spinUntil([&] { return !driver.bTesting() && !driver.ndtExchangeRunning(); }, 15000);
-        TarvikTcpSpeed::setNdtConfigForTesting(std::nullopt);
         HttpConnection::setDefaultTimeoutMsForTesting(0);
-        WifiInfo::setSsidSourceForTesting({});
         CarrierInfo::setSourceForTesting({});
-        FakeInterfaces::uninstall();
-    }
-
-    void useNdtServer(const NdtServerScript& script)
-    {
-        ndt = std::make_unique<NdtTestServer>(script);
-        ASSERT_TRUE(ndt->ok());
-        useNdtPort(ndt->port());
-    }
-    static void useNdtPort(int port)
-    {
-        NdtClientConfig config;
-        config.controlPort = port;
-        config.uploadSeconds = 0.5;
-        config.ioTimeoutSeconds = 2;
-        config.connectTimeoutSeconds = 2;
-        ndtConfigInUse() = config;
-        TarvikTcpSpeed::setNdtConfigForTesting(config);
-    }
-    static std::optional<NdtClientConfig>& ndtConfigInUse()
-    {
-        static std::optional<NdtClientConfig> config;
-        return config;
+        SpeedTestStage::TearDown();
     }
 
     void runTest(Screen& s)
@@ -152,8 +103,6 @@ public:
         ASSERT_TRUE(s.ended()) << "the test never ended";
     }
 
-    HttpStandIn web;
-    std::unique_ptr<NdtTestServer> ndt;
     TarvikTcpSrvr locator;
     TarvikTcpSpeed driver;
     Screen screen;
