@@ -1,8 +1,6 @@
 #include "usage/screens/QuovanAdjustVC.h"
 #include "platform/services/Strings.h"
-#include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIDevice.h"
-#include "platform/ui/UINavigationController.h"
 #include "toolkit/ui/VazStringValue.h"
 #include "usage/model/QuovanIfaModel.h"
 #include "usage/screens/QuovanEntryText.h"
@@ -10,9 +8,9 @@
 
 namespace quovan {
 
-QuovanAdjustVC::QuovanAdjustVC() : help_(std::make_shared<QuovanFirstRunHelp>()) {}
+QuovanAdjustVC::QuovanAdjustVC() = default;
 
-QuovanAdjustVC::~QuovanAdjustVC() { help_->close(); }
+QuovanAdjustVC::~QuovanAdjustVC() = default;
 
 void QuovanAdjustVC::loadView()
 {
@@ -64,34 +62,20 @@ void QuovanAdjustVC::viewDidLoad()
     const bool cellular = ifa_ && ifa_->ifaType() == 1;
     adjustHeaderLabel_->setText(localizedString(cellular ? QStringLiteral("Adjust Cellular Usage") : QStringLiteral("Adjust WiFi Usage")));
     currentUsageLabel_->setText(VazStringValue::stringValueWithUnits(ifa_ ? ifa_->totalBytesForCycle() : 0, 0));
-    if (!isFirstRun_) {
-        navigationItem()->setRightBarButtonItem(UIBarButtonItem::withTitle(localizedString(QStringLiteral("Save")),
-                                                                           UIBarButtonItemStyleDone,
-                                                                           [this](UIBarButtonItem*) { saveAction(nullptr); }));
+    addSaveButton();
+    if (!isFirstRun_)
         adjustField_->becomeFirstResponder();
-    }
     displayHelp_ = isFirstRun_;
 }
 
 void QuovanAdjustVC::viewDidAppear(bool animated)
 {
     UIViewController::viewDidAppear(animated);
-    if (!displayHelp_)
-        return;
-    displayHelp_ = false;
     QPointer<QuovanAdjustVC> self(this);
-    help_->show(this, QStringLiteral("FirstRunAdjustHelp"), std::nullopt, [self] {
+    showHelpOnce(QStringLiteral("FirstRunAdjustHelp"), [self] {
         if (self && self->adjustField_)
             self->adjustField_->becomeFirstResponder();
     });
-}
-
-void QuovanAdjustVC::didRotateFromInterfaceOrientation(int) { help_->recentre(view()); }
-
-int QuovanAdjustVC::supportedInterfaceOrientations()
-{
-    return UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad ? UIInterfaceOrientationMaskAll
-                                                                                        : UIInterfaceOrientationMaskPortrait;
 }
 
 bool QuovanAdjustVC::textFieldShouldReturn(UITextField*)
@@ -140,12 +124,6 @@ void QuovanAdjustVC::actionSheetClickedButtonAtIndex(UIActionSheet* sheet, int b
     } else if (adjustField_) {
         adjustField_->becomeFirstResponder();
     }
-}
-
-void QuovanAdjustVC::popBack()
-{
-    if (UINavigationController* nav = navigationController())
-        nav->popViewControllerAnimated(true);
 }
 
 } // namespace quovan

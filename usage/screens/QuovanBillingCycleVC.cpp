@@ -3,9 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/services/Strings.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIDevice.h"
-#include "platform/ui/UINavigationController.h"
 #include "toolkit/ui/VazStringValue.h"
 #include "usage/model/BillingCycle.h"
 #include "usage/model/QuovanIfaModel.h"
@@ -80,9 +78,9 @@ void CustomCycleCell::layoutSubviews()
     field_->setFrame(CGRect(b.width() - fieldW - 15, (b.height() - 31) / 2, fieldW, 31));
 }
 
-QuovanBillingCycleVC::QuovanBillingCycleVC() : help_(std::make_shared<QuovanFirstRunHelp>()) {}
+QuovanBillingCycleVC::QuovanBillingCycleVC() = default;
 
-QuovanBillingCycleVC::~QuovanBillingCycleVC() { help_->close(); }
+QuovanBillingCycleVC::~QuovanBillingCycleVC() = default;
 
 QString QuovanBillingCycleVC::stringForDay(int day) { return VazStringValue::stringDaySuffix(day); }
 
@@ -164,11 +162,7 @@ void QuovanBillingCycleVC::viewDidLoad()
         hdrCell_->seg()->setSelectedSegmentIndex(billCycle_);
     }
     setHeaderText();
-    if (!isFirstRun_) {
-        navigationItem()->setRightBarButtonItem(UIBarButtonItem::withTitle(localizedString(QStringLiteral("Save")),
-                                                                           UIBarButtonItemStyleDone,
-                                                                           [this](UIBarButtonItem*) { saveAction(nullptr); }));
-    }
+    addSaveButton();
     table_->reloadData();
 }
 
@@ -362,17 +356,6 @@ void QuovanBillingCycleVC::didRotateFromInterfaceOrientation(int)
         return;
     systemLog(QStringLiteral("Rotate Width=%1").arg(view()->bounds().width(), 0, 'f', 6));
     help_->recentre(view());
-}
-
-int QuovanBillingCycleVC::supportedInterfaceOrientations()
-{
-    return isPad() ? UIInterfaceOrientationMaskAll : UIInterfaceOrientationMaskPortrait;
-}
-
-void QuovanBillingCycleVC::popBack()
-{
-    if (UINavigationController* nav = navigationController())
-        nav->popViewControllerAnimated(true);
 }
 
 } // namespace quovan

@@ -8,15 +8,11 @@
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITextField.h"
-#include "platform/ui/UIViewController.h"
-#include "usage/screens/QuovanIfaEditing.h"
+#include "usage/screens/QuovanIfaEditorVC.h"
 #include <QPointer>
 #include <memory>
 
 namespace quovan {
-
-class QuovanIfaModel;
-class QuovanFirstRunHelp;
 
 enum BillCycleMode : int { BillCycleMonthDay = 0, BillCycleWeekday = 1, BillCycleCustomDays = 2 };
 
@@ -48,8 +44,7 @@ private:
     QPointer<UILabel> caption_;
 };
 
-class QuovanBillingCycleVC : public UIViewController,
-                      public QuovanIfaEditing,
+class QuovanBillingCycleVC : public QuovanIfaEditorVC,
                              public UITableViewDataSource,
                              public UITableViewDelegate,
                              public UIPickerViewDataSource,
@@ -61,17 +56,11 @@ public:
     QuovanBillingCycleVC();
     ~QuovanBillingCycleVC() override;
 
-    QuovanIfaModel* ifa() const override { return ifa_; }
-    void setIfa(QuovanIfaModel* ifa) override { ifa_ = ifa; }
-    bool isFirstRun() const { return isFirstRun_; }
-    void setIsFirstRun(bool firstRun) { isFirstRun_ = firstRun; }
-
     void loadView() override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     void didRotateFromInterfaceOrientation(int fromOrientation) override;
-    int supportedInterfaceOrientations() override;
-    void saveAction(QObject* sender);
+    void saveAction(QObject* sender) override;
     void displayHelpDialog();
 
     static QString stringForDay(int day);
@@ -99,17 +88,13 @@ public:
     int dayIntoCycle() const { return dayIntoCycle_; }
     UITextField* daysInCycleField() const { return daysInCycleField_; }
     UITextField* currentDayField() const { return currentDayField_; }
-    QuovanFirstRunHelp* help() const { return help_.get(); }
 
 private:
     bool saveCycleforIfa(QuovanIfaModel* model); // true: refused, nothing stored
     void setHeaderText();
     void changeSelector(UIControl* control);
     void entryError(const QString& message);
-    void popBack();
 
-    QuovanIfaModel* ifa_ = nullptr;
-    bool isFirstRun_ = false;
     QPointer<UITableView> table_;
     QPointer<UIPickerView> dayPicker_;
     QPointer<BillingHeaderCell> hdrCell_;
@@ -119,7 +104,6 @@ private:
     int daysForCycle_ = 30;
     int dayIntoCycle_ = 1;
     QPointer<UITextField> daysInCycleField_, currentDayField_;
-    std::shared_ptr<QuovanFirstRunHelp> help_;
 };
 
 } // namespace quovan

@@ -23,6 +23,12 @@ QuovanBillingCycleVC* QuovanFirstRun::vc0() const { return qobject_cast<QuovanBi
 QuovanQuotaVC* QuovanFirstRun::vc1() const { return qobject_cast<QuovanQuotaVC*>(pages_[1].get()); }
 QuovanAdjustVC* QuovanFirstRun::vc2() const { return qobject_cast<QuovanAdjustVC*>(pages_[2].get()); }
 
+QuovanIfaEditorVC* QuovanFirstRun::editor(int index) const
+{
+    QuovanIfaEditorVC* const editors[] = {vc0(), vc1(), vc2()};
+    return index >= 0 && index < 3 ? editors[index] : nullptr;
+}
+
 void QuovanFirstRun::viewDidLoad()
 {
     AnalyticsTrackedViewController::viewDidLoad();
@@ -48,17 +54,11 @@ void QuovanFirstRun::viewDidLoad()
     if (!pages_[3])
         pages_[3] = std::make_shared<UIViewController>(); // no badge chooser in this storyboard
     QuovanIfaModel* cell = &QuovanUsageModel::defaultModel().cell();
-    if (auto* v = vc0()) {
-        v->setIfa(cell);
-        v->setIsFirstRun(true);
-    }
-    if (auto* v = vc1()) {
-        v->setIfa(cell);
-        v->setIsFirstRun(true);
-    }
-    if (auto* v = vc2()) {
-        v->setIfa(cell);
-        v->setIsFirstRun(true);
+    for (int i = 0; i < 3; ++i) {
+        if (auto* v = editor(i)) {
+            v->setIfa(cell);
+            v->setIsFirstRun(true);
+        }
     }
     pageController_->setViewControllers({pages_[0]}, UIPageViewControllerNavigationDirectionForward, false);
     addChildViewController(pageController_);
@@ -146,12 +146,9 @@ void QuovanFirstRun::firstRunNext(QObject*)
     case 3: {
         // Each editor stores what it accepts; one that refuses shows why, and the pager closes all the same.
         auto keep = shared_from_this();
-        if (auto* v = vc0())
-            v->saveAction(nullptr);
-        if (auto* v = vc1())
-            v->saveAction(nullptr);
-        if (auto* v = vc2())
-            v->saveAction(nullptr);
+        for (int i = 0; i < 3; ++i)
+            if (auto* v = editor(i))
+                v->saveAction(nullptr);
         if (UINavigationController* nav = navigationController())
             nav->popViewControllerAnimated(true);
         break;

@@ -12,6 +12,7 @@ namespace quovan {
 class QuovanBillingCycleVC;
 class QuovanQuotaVC;
 class QuovanAdjustVC;
+class QuovanIfaEditorVC;
 
 class QuovanFirstRun : public AnalyticsTrackedViewController,
                        public UIPageViewControllerDataSource,
@@ -47,6 +48,7 @@ public:
 
 private:
     int pageIndex(const UIViewController* page) const;
+    QuovanIfaEditorVC* editor(int index) const; // the three editor pages
     void showPage(int index);
 
     std::shared_ptr<UIPageViewController> pageController_;

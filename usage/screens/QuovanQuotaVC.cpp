@@ -1,8 +1,6 @@
 #include "usage/screens/QuovanQuotaVC.h"
 #include "platform/services/Strings.h"
 #include "platform/ui/UIDevice.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIBarButtonItem.h"
 #include "toolkit/ui/VazStringValue.h"
 #include "usage/model/QuovanIfaModel.h"
 #include "usage/screens/QuovanEntryText.h"
@@ -21,13 +19,12 @@ const QuovanQuotaVC::Preset QuovanQuotaVC::presets[8] = {
     {"Unlimited Data", 0},
 };
 
-QuovanQuotaVC::QuovanQuotaVC() : help_(std::make_shared<QuovanFirstRunHelp>()) {}
+QuovanQuotaVC::QuovanQuotaVC() = default;
 
 QuovanQuotaVC::~QuovanQuotaVC()
 {
     QObject::disconnect(showConnection_);
     QObject::disconnect(hideConnection_);
-    help_->close();
 }
 
 void QuovanQuotaVC::loadView()
@@ -82,32 +79,14 @@ void QuovanQuotaVC::viewDidLoad()
     hideConnection_ = connect(keyboard, &UIKeyboard::keyboardWillHide, this, &QuovanQuotaVC::keyboardWillHide);
     activeCellIndexPath_.reset();
     displayHelp_ = isFirstRun_;
-    if (!isFirstRun_) {
-        navigationItem()->setRightBarButtonItem(UIBarButtonItem::withTitle(localizedString(QStringLiteral("Save")),
-                                                                           UIBarButtonItemStyleDone,
-                                                                           [this](UIBarButtonItem*) { saveAction(nullptr); }));
-    }
+    addSaveButton();
     table_->reloadData();
 }
 
 void QuovanQuotaVC::viewDidAppear(bool animated)
 {
     UIViewController::viewDidAppear(animated);
-    if (!displayHelp_)
-        return;
-    displayHelp_ = false;
-    help_->show(this, QStringLiteral("FirstRunQuotaHelp"), std::nullopt);
-}
-
-void QuovanQuotaVC::didRotateFromInterfaceOrientation(int)
-{
-    help_->recentre(view());
-}
-
-int QuovanQuotaVC::supportedInterfaceOrientations()
-{
-    return UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad ? UIInterfaceOrientationMaskAll
-                                                                                        : UIInterfaceOrientationMaskPortrait;
+    showHelpOnce(QStringLiteral("FirstRunQuotaHelp"));
 }
 
 int QuovanQuotaVC::numberOfRowsInSection(UITableView*, int) { return 8; }
@@ -161,12 +140,6 @@ void QuovanQuotaVC::saveAction(QObject*)
         ifa_->setCycleQuota(*quota);
     if (!isFirstRun_)
         popBack();
-}
-
-void QuovanQuotaVC::popBack()
-{
-    if (UINavigationController* nav = navigationController())
-        nav->popViewControllerAnimated(true);
 }
 
 void QuovanQuotaVC::keyboardWillShow(const UIKeyboardInfo& info)

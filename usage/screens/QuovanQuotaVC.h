@@ -5,8 +5,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITextField.h"
-#include "platform/ui/UIViewController.h"
-#include "usage/screens/QuovanIfaEditing.h"
+#include "usage/screens/QuovanIfaEditorVC.h"
 #include "toolkit/net/ByteCount.h"
 #include <QPointer>
 #include <memory>
@@ -14,11 +13,7 @@
 
 namespace quovan {
 
-class QuovanIfaModel;
-class QuovanFirstRunHelp;
-
-class QuovanQuotaVC : public UIViewController,
-                      public QuovanIfaEditing,
+class QuovanQuotaVC : public QuovanIfaEditorVC,
                       public UITableViewDataSource,
                       public UITableViewDelegate,
                       public UITextFieldDelegate {
@@ -33,19 +28,11 @@ public:
     QuovanQuotaVC();
     ~QuovanQuotaVC() override;
 
-    QuovanIfaModel* ifa() const override { return ifa_; }
-    void setIfa(QuovanIfaModel* ifa) override { ifa_ = ifa; }
-    bool isFirstRun() const { return isFirstRun_; }
-    void setIsFirstRun(bool firstRun) { isFirstRun_ = firstRun; }
-
     void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
-    void didRotateFromInterfaceOrientation(int fromOrientation) override;
-    int supportedInterfaceOrientations() override;
-    // The Save button; the setup pager calls it with nullptr.
-    void saveAction(QObject* sender);
+    void saveAction(QObject* sender) override;
 
     int numberOfRowsInSection(UITableView* table, int section) override;
     UITableViewCell* cellForRowAtIndexPath(UITableView* table, const NSIndexPath& indexPath) override;
@@ -59,21 +46,14 @@ public:
     UILabel* hdrLabel() const { return hdrLabel_; }
     ByteCount quotaVal() const { return quotaVal_; }
     std::optional<NSIndexPath> activeCellIndexPath() const { return activeCellIndexPath_; }
-    QuovanFirstRunHelp* help() const { return help_.get(); }
 
 private:
-    void popBack();
-
-    QuovanIfaModel* ifa_ = nullptr;
-    bool isFirstRun_ = false;
     QPointer<UITableView> table_;
     QPointer<UILabel> hdrLabel_;
     QPointer<UILabel> unitLabel_;
     QPointer<UITextField> quotaField_;
     ByteCount quotaVal_ = 0;
     std::optional<NSIndexPath> activeCellIndexPath_;
-    bool displayHelp_ = false;
-    std::shared_ptr<QuovanFirstRunHelp> help_;
     bool keyboardShown_ = false;
     double keyboardOverlap_ = 0;
     double keyboardHeight_ = 0;
