@@ -37,19 +37,5 @@ BENCHMARK(mapPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace quovan
 
-int main(int argc, char** argv)
-{
-    // Tiles go to a cache folder of this run, never to the user's.
-    QTemporaryDir cache;
-    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// Tiles go to the run's own cache folder, never to the user's.
+QUOVAN_WIDGETS_BENCHMARK_MAIN()

@@ -2,9 +2,7 @@
 // all rows, cells only for the rows in view.
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UIWindow.h"
-#include <QApplication>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include "tests/support/BenchMain.h"
 
 namespace quovan {
 namespace {
@@ -46,17 +44,4 @@ BENCHMARK(tableReload)->Arg(20)->Arg(500)->Unit(benchmark::kMicrosecond);
 } // namespace
 } // namespace quovan
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUOVAN_WIDGETS_BENCHMARK_MAIN()

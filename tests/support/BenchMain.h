@@ -17,7 +17,8 @@
     }
 
 // The same for benchmarks of screens: a widgets application on the offscreen
-// platform (unless one is chosen) with temporary XDG folders.
+// platform (unless one is chosen) with temporary XDG folders, so that no cache
+// or setting of the user's is read or written.
 #define QUOVAN_WIDGETS_BENCHMARK_MAIN()                                        \
     int main(int argc, char** argv)                                            \
     {                                                                          \
@@ -27,6 +28,7 @@
         qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());                      \
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());        \
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());            \
+        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());          \
         QApplication app(argc, argv);                                          \
         benchmark::Initialize(&argc, argv);                                    \
         benchmark::RunSpecifiedBenchmarks();                                   \
