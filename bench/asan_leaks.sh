@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the setup, how-to, editor and popover tests and the setup-cycle
+# benchmark with AddressSanitizer in a build folder of their own, runs each
+# whole offscreen with the leak check on, and fails on any error or leak.
+# Should Qt or a system library leak, list that library (never one of our
+# functions) in bench/lsan.supp as "leak:libname.so"; it is used when present.
+#   bench/asan_leaks.sh [build folder (default build-asan)] [cycles (default 20)]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-asan}
+cycles=${2:-20}
+targets=(test_setup_pager test_how_to test_usage_editors test_popover bench_setup_help_cycles)
+
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+flags="-fsanitize=address -fno-omit-frame-pointer"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address" >/dev/null
+cmake --build "$build" -j"${JOBS:-6}" --target "${targets[@]}"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
+export LSAN_OPTIONS=print_suppressions=1
+[ -f bench/lsan.supp ] && LSAN_OPTIONS="suppressions=$PWD/bench/lsan.supp:$LSAN_OPTIONS"
+failed=()
+for t in "${targets[@]}"; do
+  case $t in
+    bench_*) program="$build/bench/$t"; args=(--cycles="$cycles") ;;
+    *) program="$build/tests/$t"; args=() ;;
+  esac
+  echo "== $t"
+  if ! "$program" "${args[@]}" >"$build/$t.asan.txt" 2>&1; then
+    failed+=("$t")
+    grep -E -A30 "ERROR: (Address|Leak)Sanitizer" "$build/$t.asan.txt" | head -60 || tail -20 "$build/$t.asan.txt"
+  fi
+  grep -E "^Suppressions used:" -A20 "$build/$t.asan.txt" | grep -E "^ +[0-9]+ " || true
+done
+if ((${#failed[@]})); then
+  echo "failed: ${failed[*]} (full output in $build/<program>.asan.txt)"
+  exit 1
+fi
+echo "no leaks or errors in ${targets[*]}"
