@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the setup, how-to, editor and popover tests and the setup-cycle
-# benchmark with AddressSanitizer in a build folder of their own, runs each
-# whole offscreen with the leak check on, and fails on any error or leak.
-# Should Qt or a system library leak, list that library (never one of our
-# functions) in bench/lsan.supp as "leak:libname.so"; it is used when present.
+# Builds the setup, how-to, editor and popover tests, the setup-cycle
+# benchmark and the program's own process tests (which start the program)
+# with AddressSanitizer in a build folder of their own, runs each whole
+# offscreen with the leak check on, and fails on any error or leak. Leaks
+# inside Qt and system libraries are suppressed by bench/lsan.supp, one
+# library per entry, never our own functions.
 #   bench/asan_leaks.sh [build folder (default build-asan)] [cycles (default 20)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-asan}
 cycles=${2:-20}
-targets=(test_setup_pager test_how_to test_usage_editors test_popover bench_setup_help_cycles)
+programs=(test_setup_pager test_how_to test_usage_editors test_popover bench_setup_help_cycles test_app)
 
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 launcher=()
@@ -18,14 +19,13 @@ flags="-fsanitize=address -fno-omit-frame-pointer"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address" >/dev/null
-cmake --build "$build" -j"${JOBS:-6}" --target "${targets[@]}"
+cmake --build "$build" -j"${JOBS:-6}" --target "${programs[@]}" quovan
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
-export LSAN_OPTIONS=print_suppressions=1
-[ -f bench/lsan.supp ] && LSAN_OPTIONS="suppressions=$PWD/bench/lsan.supp:$LSAN_OPTIONS"
+export LSAN_OPTIONS="suppressions=$PWD/bench/lsan.supp:print_suppressions=1"
 failed=()
-for t in "${targets[@]}"; do
+for t in "${programs[@]}"; do
   case $t in
     bench_*) program="$build/bench/$t"; args=(--cycles="$cycles") ;;
     *) program="$build/tests/$t"; args=() ;;
@@ -41,4 +41,4 @@ if ((${#failed[@]})); then
   echo "failed: ${failed[*]} (full output in $build/<program>.asan.txt)"
   exit 1
 fi
-echo "no leaks or errors in ${targets[*]}"
+echo "no leaks or errors in ${programs[*]}"
