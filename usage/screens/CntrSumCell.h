@@ -1,9 +1,8 @@
 #pragma once
 // The row of one user data counter: interface icon, name, start date and
 // the bytes received, sent and in all.
-#include "platform/ui/UIImageView.h"
-#include "platform/ui/UILabel.h"
 #include "platform/ui/UITableViewCell.h"
+#include "usage/screens/UsageRowLabels.h"
 
 #include <QPointer>
 
@@ -20,7 +19,7 @@ public:
     void layoutSubviews() override;
 
 private:
-    QPointer<UILabel> inCaption_, outCaption_;
+    UsageRowLabels labels_;
 };
 
 } // namespace quovan
