@@ -21,17 +21,15 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address" >/dev/null
 cmake --build "$build" -j"${JOBS:-6}" --target "${programs[@]}" quovan
 
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=offscreen QUOVAN_CYCLES=$cycles
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/bench/lsan.supp:print_suppressions=1"
 failed=()
 for t in "${programs[@]}"; do
-  case $t in
-    bench_*) program="$build/bench/$t"; args=(--cycles="$cycles") ;;
-    *) program="$build/tests/$t"; args=() ;;
-  esac
+  program="$build/tests/$t"
+  [[ $t == bench_* ]] && program="$build/bench/$t"
   echo "== $t"
-  if ! "$program" "${args[@]}" >"$build/$t.asan.txt" 2>&1; then
+  if ! "$program" >"$build/$t.asan.txt" 2>&1; then
     failed+=("$t")
     grep -E -A30 "ERROR: (Address|Leak)Sanitizer" "$build/$t.asan.txt" | head -60 || tail -20 "$build/$t.asan.txt"
   fi

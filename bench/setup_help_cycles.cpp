@@ -6,9 +6,9 @@
 // the resident set (from /proc/self/statm) and the count of live widgets are
 // sampled every 20 cycles; the curve is printed, the counters give its ends.
 // A pager still alive after its cycle is counted as kept.
-//   bench_setup_help_cycles [--cycles=N] [--animations]
-// --animations runs the zoom-in and shrink on their timers as on a display
-// (slower: about half a second per popover).
+// QUOVAN_CYCLES=N sets the number of measured cycles (default 200);
+// QUOVAN_ANIMATIONS=1 runs the zoom-in and shrink on their timers as on a
+// display (slower: about half a second per popover).
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIKit.h"
 #include "tests/support/ScreenTest.h"
@@ -23,19 +23,16 @@
 #include "usage/screens/QuovanQuotaVC.h"
 #include "usage/screens/QuovanSummaryVC.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include "tests/support/BenchMain.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 namespace quovan {
 namespace {
 
-int cycles = 200;
 constexpr int warmUp = 10;
 constexpr int sampleEvery = 20;
 
@@ -104,8 +101,12 @@ bool cycle(QuovanSummaryVC* summary, UINavigationController* nav, bool& kept)
     return nav->topViewController() == summary;
 }
 
-void setupHelpCycles(benchmark::State& state, bool animated)
+void setupHelpCycles(benchmark::State& state)
 {
+    const int asked = qEnvironmentVariableIntValue("QUOVAN_CYCLES");
+    const int cycles = asked > 0 ? asked : 200;
+    const bool animated = qEnvironmentVariableIntValue("QUOVAN_ANIMATIONS") != 0;
+    state.SetLabel(animated ? "animated" : "offscreen");
     UIView::setAnimationsEnabled(animated);
     QuovanStoryboards::registerAll();
     for (auto _ : state) {
@@ -157,33 +158,9 @@ void setupHelpCycles(benchmark::State& state, bool animated)
     }
 }
 
+BENCHMARK(setupHelpCycles)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace
 } // namespace quovan
 
-int main(int argc, char** argv)
-{
-    bool animated = false;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--cycles=", 9) == 0)
-            quovan::cycles = std::max(1, std::atoi(argv[i] + 9));
-        else if (std::strcmp(argv[i], "--animations") == 0)
-            animated = true;
-        else
-            rest.push_back(argv[i]);
-    }
-    int restCount = int(rest.size());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    QApplication app(restCount, rest.data());
-    benchmark::RegisterBenchmark(animated ? "setupHelpCycles/animated" : "setupHelpCycles",
-                                 [animated](benchmark::State& state) { quovan::setupHelpCycles(state, animated); })
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
-    benchmark::Initialize(&restCount, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUOVAN_WIDGETS_BENCHMARK_MAIN()
