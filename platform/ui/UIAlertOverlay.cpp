@@ -5,6 +5,7 @@
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIWindow.h"
 #include <QFontMetricsF>
+#include <QKeyEvent>
 
 namespace quovan {
 
@@ -16,6 +17,9 @@ public:
         : title_(std::move(title)), role_(role), sheet_(sheet)
     {
         setCursor(Qt::PointingHandCursor);
+        // Tab reaches it; a click presses it without taking the keyboard
+        // from a field beneath.
+        setFocusPolicy(Qt::TabFocus);
     }
     QString title_;
     UIAlertOverlay::ButtonRole role_;
@@ -37,12 +41,29 @@ protected:
         p.setFont(bold ? UIFont::boldSystemFontOfSize(sheet_ ? 20 : 17) : UIFont::systemFontOfSize(sheet_ ? 20 : 17));
         p.setPen(role_ == UIAlertOverlay::ButtonRole::Destructive ? UIColor::redColor() : UIColor::tintColor());
         p.drawText(rect.adjusted(8, 0, -8, 0), Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(title_, Qt::ElideRight, rect.width() - 16));
+        if (hasFocus()) {
+            // Inside the margin the title keeps free.
+            p.setPen(QPen(UIColor::tintColor(), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(rect.adjusted(3, 3, -3, -3), 8, 8);
+        }
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        UIView::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        UIView::focusOutEvent(e);
+        update();
     }
 };
 } // namespace
 
 UIAlertOverlay::UIAlertOverlay(Kind kind, QString title, QString message, std::vector<Button> buttons)
-    : kind_(kind), title_(std::move(title)), message_(std::move(message)), buttons_(std::move(buttons))
+    : kind_(kind), title_(std::move(title)), message_(std::move(message)), buttons_(std::move(buttons)),
+      guard_(this, UIOverlayInputGuard::Focus::LeaveInPlace)
 {
     setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
@@ -60,8 +81,8 @@ void UIAlertOverlay::build()
         const int index = b.index;
         QPointer<UIAlertOverlay> self(this);
         v->addTapGestureRecognizer([self, index](CGPoint) {
-            if (self && self->onButton)
-                self->onButton(index);
+            if (self)
+                self->press(index);
         });
         addSubview(v);
         views_.emplace_back(v, b);
@@ -91,15 +112,92 @@ void UIAlertOverlay::present()
     }
     raise();
     layoutSubviews();
+    guard_.activate(w);
 }
 
 void UIAlertOverlay::dismiss()
 {
+    guard_.deactivate();
     hide();
     if (!ownWindow_)
         removeFromSuperview();
     deleteLater();
 }
+
+void UIAlertOverlay::press(int index)
+{
+    if (index >= 0 && onButton)
+        onButton(index);
+}
+
+int UIAlertOverlay::defaultButtonIndex() const
+{
+    if (kind_ == Kind::Alert) {
+        if (buttons_.size() == 1)
+            return buttons_.front().index;
+        if (buttons_.size() == 2)
+            for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it)
+                if (it->role != ButtonRole::Cancel)
+                    return it->index;
+        return -1;
+    }
+    const Button* only = nullptr;
+    for (const Button& b : buttons_) {
+        if (b.role == ButtonRole::Cancel)
+            continue;
+        if (only)
+            return -1;
+        only = &b;
+    }
+    return only && only->role != ButtonRole::Destructive ? only->index : -1;
+}
+
+int UIAlertOverlay::cancelButtonIndex() const
+{
+    for (const Button& b : buttons_)
+        if (b.role == ButtonRole::Cancel)
+            return b.index;
+    return buttons_.size() == 1 ? buttons_.front().index : -1;
+}
+
+int UIAlertOverlay::focusedButtonIndex() const
+{
+    for (const auto& [v, b] : views_)
+        if (v->hasFocus())
+            return b.index;
+    return -1;
+}
+
+void UIAlertOverlay::keyPressEvent(QKeyEvent* event)
+{
+    // Nothing typed while it is up goes anywhere else.
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        press(focusedButtonIndex() >= 0 ? focusedButtonIndex() : defaultButtonIndex());
+        break;
+    case Qt::Key_Space:
+        press(focusedButtonIndex());
+        break;
+    case Qt::Key_Escape:
+        if (kind_ == Kind::Sheet) {
+            if (onOutsideTap)
+                onOutsideTap();
+        } else {
+            press(cancelButtonIndex());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void UIAlertOverlay::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
+
+bool UIAlertOverlay::focusNextPrevChild(bool next) { return guard_.focusNextPrevChild(next); }
 
 UIView* UIAlertOverlay::buttonWithTitle(const QString& title) const
 {

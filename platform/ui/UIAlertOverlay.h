@@ -1,7 +1,11 @@
 #pragma once
 // The view that alerts and action sheets show: it dims the key window and
 // shows a card of title, message and buttons (centred for an alert, at the
-// bottom for a sheet). It never runs an event loop of its own.
+// bottom for a sheet). It never runs an event loop of its own. While shown it
+// takes every key: Return (or Enter) presses the button that has the focus,
+// else the default one; Space the focused one; Escape the cancel button (a
+// sheet: as a tap outside); Tab moves among the buttons.
+#include "platform/ui/UIOverlayInputGuard.h"
 #include "platform/ui/UIView.h"
 #include <QPointer>
 #include <QStringList>
@@ -33,12 +37,24 @@ public:
     UIView* buttonWithTitle(const QString& title) const;
     CGRect cardFrame() const { return card_; }
     void layoutSubviews() override;
+    // What Return presses without a focused button: an alert's only button,
+    // or the last non-cancel one of two; a sheet's only button besides
+    // cancel unless it is destructive. -1: none.
+    int defaultButtonIndex() const;
+    // What Escape presses on an alert: its cancel button, else its only
+    // button; -1: none.
+    int cancelButtonIndex() const;
 
 protected:
     void drawRect(const CGRect& rect) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void build();
+    void press(int index);
+    int focusedButtonIndex() const;
     Kind kind_;
     QString title_, message_;
     std::vector<Button> buttons_;
@@ -46,6 +62,7 @@ private:
     CGRect card_;
     double textHeight_ = 0;
     bool ownWindow_ = false;
+    UIOverlayInputGuard guard_;
 };
 
 // What alerts and sheets share: on screen through an overlay (kept alive by

@@ -1,12 +1,22 @@
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/CGContext.h"
 #include "platform/ui/UIFont.h"
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 namespace quovan {
 
-UIPickerView::UIPickerView(const CGRect& frame) : UIView(frame) { setBackgroundColor(UIColor::whiteColor()); }
+namespace {
+// One notch of a mouse wheel, in angleDelta's eighths of a degree.
+constexpr double wheelNotch = 120;
+} // namespace
+
+UIPickerView::UIPickerView(const CGRect& frame) : UIView(frame)
+{
+    setBackgroundColor(UIColor::whiteColor());
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void UIPickerView::reloadAllComponents()
 {
@@ -16,6 +26,8 @@ void UIPickerView::reloadAllComponents()
     titles_.assign(size_t(n), {});
     heights_.assign(size_t(n), 32);
     widths_.assign(size_t(n), -1);
+    focusedComponent_ = std::clamp(focusedComponent_, 0, std::max(0, n - 1));
+    wheelRest_ = 0;
     for (int c = 0; c < n; ++c)
         reloadComponent(c);
     update();
@@ -71,6 +83,16 @@ void UIPickerView::userSelectRow(int row, int c)
         delegate_->didSelectRow(this, row, c);
 }
 
+void UIPickerView::moveRows(int c, int by)
+{
+    if (c < 0 || c >= numberOfComponents() || rows_[size_t(c)] == 0)
+        return;
+    const int from = selected_[size_t(c)];
+    const int target = int(std::clamp(qint64(from) + by, qint64(0), qint64(rows_[size_t(c)] - 1)));
+    if (target != from)
+        userSelectRow(target, c);
+}
+
 double UIPickerView::rowHeight(int c) const { return c >= 0 && c < numberOfComponents() ? heights_[size_t(c)] : 32; }
 
 CGRect UIPickerView::componentRect(int c) const
@@ -88,6 +110,14 @@ CGRect UIPickerView::componentRect(int c) const
         x += widths_[size_t(i)] > 0 ? widths_[size_t(i)] : share;
     const double w = widths_[size_t(c)] > 0 ? widths_[size_t(c)] : share;
     return CGRect(x, 0, w, bounds().height());
+}
+
+int UIPickerView::componentAt(const QPointF& point) const
+{
+    for (int c = 0; c < numberOfComponents(); ++c)
+        if (componentRect(c).contains(point))
+            return c;
+    return -1;
 }
 
 CGRect UIPickerView::rectForRow(int row, int c) const
@@ -118,39 +148,106 @@ void UIPickerView::drawRect(const CGRect& rect)
             p.setFont(UIFont::systemFontOfSize(r == selected_[size_t(c)] ? 21 : 19));
             p.drawText(rr, Qt::AlignCenter, titles_[size_t(c)][size_t(r)]);
         }
+        if (hasFocus() && c == focusedComponent_) {
+            // Just inside the band's edges, clear of the selected title.
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(UIColor::tintColor(), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(band.adjusted(2, 1, -2, -1), 5, 5);
+            p.setRenderHint(QPainter::Antialiasing, false);
+        }
     }
 }
 
-void UIPickerView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void UIPickerView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (const int c = componentAt(event->position()); c >= 0 && c != focusedComponent_) {
+        focusedComponent_ = c;
+        update();
+    }
+}
 
 void UIPickerView::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
-    for (int c = 0; c < numberOfComponents(); ++c) {
-        if (!componentRect(c).contains(event->position()))
-            continue;
-        for (int r = 0; r < rows_[size_t(c)]; ++r)
-            if (rectForRow(r, c).contains(event->position())) {
-                // One row per tap: the rows move once it is selected.
-                if (r != selected_[size_t(c)])
-                    userSelectRow(r, c);
-                return;
-            }
-    }
+    const int c = componentAt(event->position());
+    if (c < 0)
+        return;
+    for (int r = 0; r < rows_[size_t(c)]; ++r)
+        if (rectForRow(r, c).contains(event->position())) {
+            // One row per tap: the rows move once it is selected.
+            if (r != selected_[size_t(c)])
+                userSelectRow(r, c);
+            return;
+        }
 }
 
 void UIPickerView::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    const int steps = event->angleDelta().y() / 120;
-    if (steps == 0)
+    const int c = componentAt(event->position());
+    if (c < 0)
         return;
-    for (int c = 0; c < numberOfComponents(); ++c)
-        if (componentRect(c).contains(event->position()) && rows_[size_t(c)] > 0) {
-            const int target = std::clamp(selected_[size_t(c)] - steps, 0, rows_[size_t(c)] - 1);
-            if (target != selected_[size_t(c)])
-                userSelectRow(target, c);
+    // A touchpad reports pixels (and small angle steps); a mouse whole notches.
+    const bool pixels = !event->pixelDelta().isNull();
+    const double delta = pixels ? event->pixelDelta().y() : event->angleDelta().y();
+    if (delta == 0)
+        return;
+    const WheelUnit unit = pixels ? WheelUnit::Pixel : WheelUnit::Angle;
+    if (unit != wheelUnit_ || c != wheelComponent_ || (wheelRest_ != 0 && (wheelRest_ > 0) != (delta > 0)))
+        wheelRest_ = 0;
+    wheelUnit_ = unit;
+    wheelComponent_ = c;
+    wheelRest_ += delta;
+    const double perRow = pixels ? rowHeight(c) : wheelNotch;
+    const double rows = std::trunc(wheelRest_ / perRow);
+    if (rows == 0)
+        return;
+    wheelRest_ -= rows * perRow;
+    // Turning away from the user goes back up the list.
+    moveRows(c, -int(std::clamp(rows, -1e6, 1e6)));
+}
+
+void UIPickerView::keyPressEvent(QKeyEvent* event)
+{
+    const int c = focusedComponent_;
+    if (numberOfComponents() == 0 || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        UIView::keyPressEvent(event);
+        return;
+    }
+    const int page = std::max(1, int(bounds().height() / rowHeight(c)));
+    switch (event->key()) {
+    case Qt::Key_Up: moveRows(c, -1); break;
+    case Qt::Key_Down: moveRows(c, 1); break;
+    case Qt::Key_PageUp: moveRows(c, -page); break;
+    case Qt::Key_PageDown: moveRows(c, page); break;
+    case Qt::Key_Home: moveRows(c, -numberOfRowsInComponent(c)); break;
+    case Qt::Key_End: moveRows(c, numberOfRowsInComponent(c)); break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int to = std::clamp(c + (event->key() == Qt::Key_Left ? -1 : 1), 0, numberOfComponents() - 1);
+        if (to != c) {
+            focusedComponent_ = to;
+            update();
         }
+        break;
+    }
+    default: UIView::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void UIPickerView::focusInEvent(QFocusEvent* event)
+{
+    UIView::focusInEvent(event);
+    update();
+}
+
+void UIPickerView::focusOutEvent(QFocusEvent* event)
+{
+    UIView::focusOutEvent(event);
+    update();
 }
 
 } // namespace quovan

@@ -1,7 +1,10 @@
 #pragma once
 // A spinning list of rows per component: the selected row sits in the
-// middle band; a tap on another row, or the wheel, selects it and tells the
-// delegate. selectRow by code tells nobody.
+// middle band; a tap on another row, the wheel (a touchpad's small steps add
+// up to rows) or the keys select it and tell the delegate. It takes focus by
+// a click or Tab: Up and Down move one row in the focused component, Page Up
+// and Down a visible page, Home and End to the ends, Left and Right to the
+// next component. selectRow by code tells nobody.
 #include "platform/ui/UIView.h"
 #include <vector>
 
@@ -43,21 +46,36 @@ public:
     // The user's choice (a tap or the wheel): selects and tells the delegate.
     void userSelectRow(int row, int component);
     CGRect rectForRow(int row, int component) const;
+    // The component the keys act on (marked while the picker has focus).
+    int focusedComponent() const { return focusedComponent_; }
 
 protected:
     void drawRect(const CGRect& rect) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    enum class WheelUnit { None, Angle, Pixel };
     double rowHeight(int component) const;
     CGRect componentRect(int component) const;
+    int componentAt(const QPointF& point) const;
+    // Selects the row that many rows on, kept within the component; a
+    // change only when it lands on another row.
+    void moveRows(int component, int by);
     UIPickerViewDataSource* dataSource_ = nullptr;
     UIPickerViewDelegate* delegate_ = nullptr;
     std::vector<int> rows_, selected_;
     std::vector<std::vector<QString>> titles_;
     std::vector<double> heights_, widths_;
+    int focusedComponent_ = 0;
+    // Wheel turns not yet a whole row, in the unit they came in, for one component.
+    double wheelRest_ = 0;
+    WheelUnit wheelUnit_ = WheelUnit::None;
+    int wheelComponent_ = -1;
 };
 
 } // namespace quovan

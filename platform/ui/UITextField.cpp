@@ -12,6 +12,8 @@ UITextField::UITextField(const CGRect& frame) : UIControl(frame), edit_(new QLin
     edit_->setFrame(false);
     edit_->setFont(UIFont::systemFontOfSize(17));
     edit_->installEventFilter(this);
+    // The keyboard goes to the editor, also when the field itself is given the focus.
+    setFocusProxy(edit_);
     setBorderStyle(UITextBorderStyleRoundedRect);
     setTextColor(Qt::black);
     connect(edit_, &QLineEdit::textEdited, this, [this]() { sendActionsForControlEvents(UIControlEventEditingChanged); });
@@ -158,6 +160,11 @@ bool UITextField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edit_ && !ending_) {
         if (event->type() == QEvent::FocusIn && !editing_) {
+            // Made first responder by code: asked and answered already.
+            if (isFirstResponder()) {
+                beginEditing();
+                return UIControl::eventFilter(watched, event);
+            }
             if ((delegate_ && !delegate_->textFieldShouldBeginEditing(this)) || !UIControl::becomeFirstResponder()) {
                 QMetaObject::invokeMethod(edit_, [e = edit_]() { e->clearFocus(); }, Qt::QueuedConnection);
                 return false;

@@ -4,6 +4,7 @@
 // window changes size, holds the keyboard while it is up and lets no click,
 // key or wheel event reach the screen beneath. Escape asks the subclass to
 // close. While closing it still blocks input but hands nothing on.
+#include "platform/ui/UIOverlayInputGuard.h"
 #include "platform/ui/UIView.h"
 #include <QPointer>
 
@@ -18,7 +19,8 @@ public:
     // The view overlays cover: the first subview of the key window, or of the
     // first window when there is no key window; nullptr when there is none.
     static UIView* coveredView();
-    // The overlay on top (the one that gets the keyboard), or nullptr.
+    // The overlay on top (the one that gets the keyboard), or nullptr (also
+    // when an alert or sheet is above it).
     static VazOverlayView* topmostOverlay();
 
     // Adds the overlay over the covered view, covering its whole bounds, and
@@ -56,14 +58,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
-    bool event(QEvent* event) override;
 
 private:
-    bool isBeneath(QObject* target) const;
     void followCoveredView();
 
+    UIOverlayInputGuard guard_;
     QPointer<UIView> topView_;
-    QPointer<QWidget> focusBefore_;
     bool attached_ = false;
     bool closing_ = false;
     bool resizePending_ = false;

@@ -1,0 +1,373 @@
+// The keyboard and the touchpad: alerts and sheets take every key while shown,
+// and the picker answers accumulated wheel turns, arrows and pages.
+#include "platform/ui/UIKit.h"
+#include "tests/support/ScreenTest.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace quovan {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Recorder : UIAlertViewDelegate, UIActionSheetDelegate {
+    Lines log;
+    void alertViewClickedButtonAtIndex(UIAlertView* a, int i) override { log.push_back(a->title().toStdString() + " " + std::to_string(i)); }
+    void actionSheetClickedButtonAtIndex(UIActionSheet*, int i) override { log.push_back("sheet " + std::to_string(i)); }
+};
+
+// A window with a text field in editing, as an editor screen has it.
+struct Stage {
+    std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
+    UIWindow window{CGRect(0, 0, 390, 844)};
+    UITextField* field = new UITextField(CGRect(20, 100, 200, 31));
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    Stage()
+    {
+        UIApplication::sharedApplication()->resetForTesting();
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        root->view()->addSubview(field);
+        settle();
+        field->becomeFirstResponder();
+        settle();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("12"));
+    }
+    ~Stage()
+    {
+        for (const auto& a : UIAlertView::visibleAlertViews())
+            a->dismissWithClickedButtonIndex(-1, false);
+        for (const auto& s : UIActionSheet::visibleActionSheets())
+            s->dismissWithClickedButtonIndex(-1, false);
+        settle();
+    }
+    std::shared_ptr<UIAlertView> alert(const QString& title, const QString& cancel, const QStringList& others)
+    {
+        auto a = UIAlertView::make(title, QString(), recorder, cancel, others);
+        a->show();
+        return a;
+    }
+    // Where a user's key goes: the focus widget.
+    static void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key(key), mods);
+    }
+};
+
+TEST(AlertKeys, AClickedFieldGetsWhatIsTyped)
+{
+    // The field beneath an alert must have the keyboard to begin with.
+    UIApplication::sharedApplication()->resetForTesting();
+    auto root = std::make_shared<UIViewController>();
+    UIWindow window{CGRect(0, 0, 390, 844)};
+    window.setRootViewController(root);
+    auto* first = new UITextField(CGRect(20, 100, 200, 31));
+    auto* second = new UITextField(CGRect(20, 200, 200, 31));
+    root->view()->addSubview(first);
+    root->view()->addSubview(second);
+    window.makeKeyAndVisible();
+    settle();
+    QTest::mouseClick(second->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xy"));
+    EXPECT_EQ(second->text(), QStringLiteral("xy"));
+    EXPECT_TRUE(second->isFirstResponder());
+    first->becomeFirstResponder();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("z"));
+    EXPECT_EQ(first->text(), QStringLiteral("z"));
+}
+
+TEST(AlertKeys, TypingDoesNotReachTheFieldBeneathAndReturnPressesTheDefault)
+{
+    Stage s;
+    ASSERT_EQ(s.field->text(), QStringLiteral("12"));
+    auto a = s.alert(QStringLiteral("Reset"), QStringLiteral("Cancel"), {QStringLiteral("Reset")});
+    // At the focus widget and straight at the field's editor.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+    QTest::keyClicks(s.field->lineEdit(), QStringLiteral("cd"));
+    QTest::keyClick(s.field->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(s.field->text(), QStringLiteral("12"));
+    EXPECT_TRUE(s.recorder->log.empty());
+    EXPECT_TRUE(s.field->isFirstResponder()) << "an alert leaves the field in editing";
+
+    Stage::press(Qt::Key_Return);
+    EXPECT_EQ(s.recorder->log, Lines{"Reset 1"});
+    EXPECT_FALSE(a->isVisible());
+    settle();
+    EXPECT_TRUE(s.field->lineEdit()->hasFocus());
+    Stage::press(Qt::Key_5);
+    EXPECT_EQ(s.field->text(), QStringLiteral("125")) << "keys flow to the field again";
+
+    // Escape presses cancel; Enter on the keypad is Return.
+    s.alert(QStringLiteral("Second"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    Stage::press(Qt::Key_Escape);
+    s.alert(QStringLiteral("Third"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    Stage::press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(s.recorder->log, (Lines{"Reset 1", "Second 0", "Third 1"}));
+    EXPECT_TRUE(UIAlertView::visibleAlertViews().empty());
+}
+
+TEST(AlertKeys, DefaultAndCancelButtonsOfAlertsAndSheets)
+{
+    struct Case {
+        const char* name;
+        bool sheet;
+        QString cancel, destructive;
+        QStringList others;
+        int key;
+        std::string expected; // "" : nothing pressed, still shown
+    };
+    const QString cancel = QStringLiteral("Cancel"), none;
+    const QStringList one{QStringLiteral("OK")}, two{QStringLiteral("A"), QStringLiteral("B")};
+    const std::vector<Case> cases = {
+        {"cancel-only alert, Return", false, cancel, none, {}, Qt::Key_Return, "T 0"},
+        {"cancel-only alert, Escape", false, cancel, none, {}, Qt::Key_Escape, "T 0"},
+        {"one-button alert, Return", false, none, none, one, Qt::Key_Return, "T 0"},
+        {"one-button alert, Escape", false, none, none, one, Qt::Key_Escape, "T 0"},
+        {"cancel and other, Return", false, cancel, none, one, Qt::Key_Return, "T 1"},
+        {"two others, Return takes the last", false, none, none, two, Qt::Key_Return, "T 1"},
+        {"two others, Escape does nothing", false, none, none, two, Qt::Key_Escape, ""},
+        {"three buttons, Return does nothing", false, cancel, none, two, Qt::Key_Return, ""},
+        {"three buttons, Escape cancels", false, cancel, none, two, Qt::Key_Escape, "T 0"},
+        {"sheet with one choice, Return", true, cancel, none, one, Qt::Key_Return, "sheet 0"},
+        {"sheet with one choice, Escape", true, cancel, none, one, Qt::Key_Escape, "sheet 1"},
+        {"sheet, Return never destroys", true, cancel, QStringLiteral("Reset Usage to Zero"), {}, Qt::Key_Return, ""},
+        {"sheet with a destructive one, Escape", true, cancel, QStringLiteral("Reset Usage to Zero"), {}, Qt::Key_Escape, "sheet 1"},
+        {"sheet with two choices, Return", true, cancel, none, two, Qt::Key_Return, ""},
+        {"sheet without cancel, Escape", true, none, none, two, Qt::Key_Escape, "sheet -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        std::shared_ptr<UIAlertView> alert;
+        std::shared_ptr<UIActionSheet> sheet;
+        if (c.sheet) {
+            sheet = UIActionSheet::make(QString(), s.recorder, c.cancel, c.destructive, c.others);
+            sheet->showInView(s.root->view());
+        } else {
+            alert = s.alert(QStringLiteral("T"), c.cancel, c.others);
+        }
+        Stage::press(c.key);
+        EXPECT_EQ(s.recorder->log, c.expected.empty() ? Lines{} : Lines{c.expected});
+        EXPECT_EQ(c.sheet ? sheet->isVisible() : alert->isVisible(), c.expected.empty());
+        EXPECT_EQ(s.field->text(), QStringLiteral("12"));
+    }
+}
+
+TEST(AlertKeys, TabStaysAmongTheButtonsAndFocusComesBackAfter)
+{
+    Stage s;
+    auto a = s.alert(QStringLiteral("T"), QStringLiteral("Cancel"), {QStringLiteral("A"), QStringLiteral("B")});
+    auto* overlay = static_cast<UIAlertOverlay*>(a->overlayView());
+    std::vector<QWidget*> seen;
+    for (int i = 0; i < 6; ++i) {
+        Stage::press(Qt::Key_Tab);
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_TRUE(f && overlay->isAncestorOf(f)) << "Tab " << i << " left the card";
+        seen.push_back(f);
+    }
+    EXPECT_EQ(seen[0], seen[3]) << "three buttons, then round again";
+    EXPECT_NE(seen[0], seen[1]);
+    Stage::press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), seen[4]);
+    // Return presses the focused button, not the default (there is none of three).
+    EXPECT_EQ(QApplication::focusWidget(), overlay->buttonWithTitle(QStringLiteral("B")));
+    Stage::press(Qt::Key_Return);
+    EXPECT_EQ(s.recorder->log, Lines{"T 2"});
+    settle();
+    EXPECT_TRUE(s.field->lineEdit()->hasFocus()) << "the field gets the keyboard back";
+
+    // Space presses the focused one as well.
+    a = s.alert(QStringLiteral("U"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    Stage::press(Qt::Key_Space);
+    EXPECT_TRUE(a->isVisible()) << "Space with no button focused presses nothing";
+    Stage::press(Qt::Key_Tab);
+    Stage::press(Qt::Key_Space);
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_EQ(s.recorder->log.size(), 2u);
+}
+
+TEST(AlertKeys, TheTopmostOfStackedAlertsGetsTheKeys)
+{
+    Stage s;
+    auto lower = s.alert(QStringLiteral("Lower"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    Stage::press(Qt::Key_Tab); // the keyboard inside the lower one when the upper comes
+    auto upper = s.alert(QStringLiteral("Upper"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    QTest::keyClick(lower->overlayView(), Qt::Key_Escape);
+    EXPECT_EQ(s.recorder->log, Lines{"Upper 0"}) << "Escape sent at the lower alert goes to the upper";
+    EXPECT_TRUE(lower->isVisible());
+    // The lower one's focused button (its first, Cancel) has the keyboard again.
+    Stage::press(Qt::Key_Return);
+    EXPECT_EQ(s.recorder->log, (Lines{"Upper 0", "Lower 0"}));
+    settle();
+    EXPECT_TRUE(s.field->lineEdit()->hasFocus());
+
+    // The lower one goes first (by code): the upper still gives the field back.
+    lower = s.alert(QStringLiteral("Lower"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    Stage::press(Qt::Key_Tab);
+    upper = s.alert(QStringLiteral("Upper"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    lower->dismissWithClickedButtonIndex(0, false);
+    settle();
+    Stage::press(Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(upper->isVisible());
+    EXPECT_TRUE(s.field->lineEdit()->hasFocus());
+    Stage::press(Qt::Key_7);
+    EXPECT_EQ(s.field->text(), QStringLiteral("127"));
+}
+
+TEST(AlertKeys, AnAlertInAWindowOfItsOwnTakesTheKeyboardToo)
+{
+    UIApplication::sharedApplication()->resetForTesting();
+    QWidget other;
+    auto* edit = new QLineEdit(&other);
+    other.resize(300, 100);
+    other.show();
+    other.activateWindow();
+    edit->setFocus();
+    settle();
+    ASSERT_EQ(UIApplication::sharedApplication()->keyWindow(), nullptr);
+    auto recorder = std::make_shared<Recorder>();
+    auto a = UIAlertView::make(QStringLiteral("T"), QString(), recorder, QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    a->show();
+    ASSERT_TRUE(a->overlayView()->isWindow());
+    QTest::keyClicks(edit, QStringLiteral("xy"));
+    EXPECT_EQ(edit->text(), QString());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(recorder->log, Lines{"T 1"});
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, QStringLiteral("z"));
+    EXPECT_EQ(edit->text(), QStringLiteral("z"));
+}
+
+// A picker of days as the billing-cycle editor has it, recording each choice.
+struct Days : UIPickerViewDataSource, UIPickerViewDelegate {
+    int components = 1;
+    std::vector<std::pair<int, int>> chosen; // (row, component)
+    int numberOfComponentsInPickerView(UIPickerView*) override { return components; }
+    int numberOfRowsInComponent(UIPickerView*, int) override { return 31; }
+    QString titleForRow(UIPickerView*, int row, int) override { return QString::number(row + 1); }
+    void didSelectRow(UIPickerView*, int row, int component) override { chosen.emplace_back(row, component); }
+};
+
+struct PickerStage {
+    std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
+    UIWindow window{CGRect(0, 0, 390, 844)};
+    Days days;
+    UITextField* before = new UITextField(CGRect(20, 40, 200, 31));
+    UIPickerView* picker = new UIPickerView(CGRect(0, 300, 390, 216)); // 6 rows of 32 in view
+    explicit PickerStage(int components = 1)
+    {
+        UIApplication::sharedApplication()->resetForTesting();
+        days.components = components;
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        root->view()->addSubview(before);
+        root->view()->addSubview(picker);
+        picker->setDataSource(&days);
+        picker->setDelegate(&days);
+        settle();
+    }
+};
+
+struct Input {
+    enum Kind { Angle, Pixel, Key } kind;
+    int value;
+};
+
+void send(UIPickerView* picker, const Input& in)
+{
+    if (in.kind == Input::Key) {
+        QTest::keyClick(picker, Qt::Key(in.value));
+        return;
+    }
+    const QPointF at(picker->width() / 2, picker->height() / 2);
+    // A touchpad gives both; its pixels count.
+    const QPoint pixel = in.kind == Input::Pixel ? QPoint(0, in.value) : QPoint();
+    const QPoint angle(0, in.kind == Input::Pixel ? in.value * 3 : in.value);
+    QWheelEvent wheel(at, picker->mapToGlobal(at), pixel, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picker, &wheel);
+}
+
+TEST(PickerInput, WheelTurnsTouchpadAndKeysMoveTheSelection)
+{
+    struct Case {
+        const char* name;
+        int from;
+        std::vector<Input> inputs;
+        int to;
+        size_t changes;
+    };
+    const Input notchDown{Input::Angle, -120}, notchUp{Input::Angle, 120};
+    const std::vector<Case> cases = {
+        {"a notch down", 5, {notchDown}, 6, 1},
+        {"a notch up", 5, {notchUp}, 4, 1},
+        {"three notches at once", 5, {{Input::Angle, -360}}, 8, 1},
+        {"eight small steps make one row", 5, std::vector<Input>(8, Input{Input::Angle, -15}), 6, 1},
+        {"seven do not", 5, std::vector<Input>(7, Input{Input::Angle, -15}), 5, 0},
+        {"a turn back starts over", 5, {{Input::Angle, 60}, {Input::Angle, -60}, {Input::Angle, -60}}, 6, 1},
+        {"pixels add up by row height", 5, {{Input::Pixel, -10}, {Input::Pixel, -10}, {Input::Pixel, -10}, {Input::Pixel, -10}, {Input::Pixel, -24}}, 7, 2},
+        {"pixels turned back start over", 5, {{Input::Pixel, -30}, {Input::Pixel, 30}}, 5, 0},
+        {"a notch up at the top", 0, {notchUp}, 0, 0},
+        {"a notch down at the bottom", 30, {notchDown}, 30, 0},
+        {"Down and Up", 5, {{Input::Key, Qt::Key_Down}, {Input::Key, Qt::Key_Down}, {Input::Key, Qt::Key_Up}}, 6, 3},
+        {"Up at the top", 0, {{Input::Key, Qt::Key_Up}}, 0, 0},
+        {"Down at the bottom", 30, {{Input::Key, Qt::Key_Down}}, 30, 0},
+        {"Page Down is a view of rows", 5, {{Input::Key, Qt::Key_PageDown}}, 11, 1},
+        {"Page Up stops at the top", 2, {{Input::Key, Qt::Key_PageUp}}, 0, 1},
+        {"Home and End", 5, {{Input::Key, Qt::Key_End}, {Input::Key, Qt::Key_End}, {Input::Key, Qt::Key_Home}}, 0, 2},
+        {"other keys do nothing", 5, {{Input::Key, Qt::Key_A}, {Input::Key, Qt::Key_Left}}, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickerStage s;
+        s.picker->selectRow(c.from, 0);
+        for (const Input& in : c.inputs)
+            send(s.picker, in);
+        EXPECT_EQ(s.picker->selectedRowInComponent(0), c.to);
+        EXPECT_EQ(s.days.chosen.size(), c.changes) << "one didSelectRow per change, none at an end";
+        if (!s.days.chosen.empty()) {
+            EXPECT_EQ(s.days.chosen.back(), std::make_pair(c.to, 0));
+        }
+    }
+}
+
+TEST(PickerInput, TakesFocusByClickOrTabAndArrowsMoveBetweenComponents)
+{
+    PickerStage s(2);
+    s.before->becomeFirstResponder();
+    settle();
+    QTest::keyClick(s.before->lineEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(s.picker->hasFocus()) << "Tab reaches the picker";
+    const QImage focused = grabView(s.picker);
+    saveScreenshotIfAsked(focused, QStringLiteral("picker_focused"));
+
+    QTest::keyClick(s.picker, Qt::Key_Right);
+    QTest::keyClick(s.picker, Qt::Key_Right);
+    EXPECT_EQ(s.picker->focusedComponent(), 1) << "stops at the last component";
+    QTest::keyClick(s.picker, Qt::Key_Down);
+    EXPECT_EQ(s.days.chosen, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(s.picker->selectedRowInComponent(0), 0);
+    QTest::keyClick(s.picker, Qt::Key_Left);
+    QTest::keyClick(s.picker, Qt::Key_Left);
+    EXPECT_EQ(s.picker->focusedComponent(), 0);
+
+    s.before->becomeFirstResponder();
+    settle();
+    EXPECT_FALSE(s.picker->hasFocus());
+    EXPECT_NE(grabView(s.picker), focused) << "the focus mark shows only with the focus";
+    // A click in the second component's band takes the focus to it.
+    const CGRect band = s.picker->rectForRow(s.picker->selectedRowInComponent(1), 1);
+    QTest::mouseClick(s.picker, Qt::LeftButton, Qt::NoModifier, band.center().toPoint());
+    EXPECT_TRUE(s.picker->hasFocus());
+    EXPECT_EQ(s.picker->focusedComponent(), 1);
+    EXPECT_EQ(s.days.chosen.size(), 1u) << "a click on the selected row changes nothing";
+}
+
+} // namespace
+} // namespace quovan
