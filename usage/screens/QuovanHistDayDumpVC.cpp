@@ -7,7 +7,7 @@
 
 namespace quovan {
 
-QuovanHistDayDumpVC::QuovanHistDayDumpVC() { setTitle(localizedString(QStringLiteral("Daily Usage"))); }
+QuovanHistDayDumpVC::QuovanHistDayDumpVC() : QuovanHistTableVC(52) { setTitle(localizedString(QStringLiteral("Daily Usage"))); }
 
 void QuovanHistDayDumpVC::loadView()
 {

@@ -8,7 +8,7 @@
 
 namespace quovan {
 
-QuovanHistDumpVC::QuovanHistDumpVC() { setTitle(localizedString(QStringLiteral("Samples"))); }
+QuovanHistDumpVC::QuovanHistDumpVC() : QuovanHistTableVC(150) { setTitle(localizedString(QStringLiteral("Samples"))); }
 
 void QuovanHistDumpVC::loadView()
 {

@@ -3,31 +3,21 @@
 // since the next older sample. The rows are taken once, at load (a long
 // history: its newest rows at once, the whole list on the next pass).
 #include "platform/store/ObjectStore.h"
-#include "platform/ui/UITableViewController.h"
+#include "usage/screens/QuovanHistTableVC.h"
 
 #include <vector>
 
 namespace quovan {
 
-class QuovanHistDumpVC : public UITableViewController {
+class QuovanHistDumpVC : public QuovanHistTableVC {
     Q_OBJECT
 public:
     QuovanHistDumpVC();
 
     void loadView() override;
     void viewDidLoad() override;
-    int supportedInterfaceOrientations() override { return UIInterfaceOrientationMaskPortrait; }
-    bool shouldAutorotate() override { return false; }
-    bool shouldAutorotateToInterfaceOrientation(int orientation) override
-    {
-        return orientation == UIInterfaceOrientationPortrait;
-    }
-
-    int numberOfSectionsInTableView(UITableView* tableView) override { return 1; }
     int numberOfRowsInSection(UITableView* tableView, int section) override;
-    double heightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override { return 150; }
     UITableViewCell* cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
-    void didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override {}
 
     // Shows the same rows again; nothing is deleted or fetched.
     void clearHistory(QObject* sender);
