@@ -118,8 +118,6 @@ void QuovanDetailsVC::viewDidLoad()
     historyCell_->setupHistory();
     setTitle(localizedString(ifa_->ifaType() == InterfaceCellular ? QStringLiteral("Cell Usage") : QStringLiteral("WiFi Usage")));
     setScreenName(QStringLiteral("Usage Details (Pro)"));
-    table_->setDataSource(this);
-    table_->setDelegate(this);
 }
 
 void QuovanDetailsVC::viewWillAppear(bool animated)
