@@ -70,14 +70,9 @@ UIViewControllerPtr TarvikLibDetailsVC::instantiate(const QString& identifier)
 void TarvikLibDetailsVC::loadView()
 {
     UIViewController::loadView();
-    UIView* root = view();
-    root->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
-    table_ = new UITableView(root->bounds());
+    table_.install(view(), this, view()->bounds());
     table_->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
     table_->setSeparatorStyle(UITableViewCellSeparatorStyleNone);
-    table_->setDataSource(this);
-    table_->setDelegate(this);
-    root->addSubview(table_);
     menuButton_ = UIBarButtonItem::withTitle(QStringLiteral("Share"), UIBarButtonItemStylePlain,
                                              [this](UIBarButtonItem* sender) { shareResults(sender); });
     navigationItem()->setRightBarButtonItem(menuButton_);

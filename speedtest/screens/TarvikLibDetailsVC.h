@@ -6,7 +6,7 @@
 #include "platform/ui/AnalyticsTrackedViewController.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIBarButtonItem.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/UIRootTable.h"
 #include "speedtest/screens/TarvikShareMenuVC.h"
 #include "speedtest/screens/TarvikShareResults.h"
 #include "toolkit/ui/VazPopoverMenu.h"
@@ -66,7 +66,7 @@ private:
     QPointer<VazPopoverMenu> popMenu_;
     UIBarButtonItemPtr menuButton_;
     std::shared_ptr<TarvikShareResults> shareResults_;
-    UITableView* table_ = nullptr;
+    UIRootTable table_; // last: it unhooks the table first
 };
 
 } // namespace quovan

@@ -9,6 +9,7 @@
 #include "platform/ui/UIKit.h"
 #include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
+#include "tests/support/StandInEditor.h"
 #include "tests/support/SummaryScene.h"
 #include "toolkit/ui/VazTableCell.h"
 #include "usage/model/QuovanUsageModel.h"
@@ -196,16 +197,6 @@ TEST(DetailsRows, UnknownBootTimeLeavesTheDatesEmptyAndAStrangeUnitShowsMegabyte
     EXPECT_EQ(reboot->timeLabel->text(), QString());
     EXPECT_EQ(reboot->usageLabel->text(), QStringLiteral("0.00 MB"));
 }
-
-// Stands in for an editor scene that is not built into this storyboard.
-class StandInEditor : public UIViewController, public QuovanIfaEditing {
-public:
-    void setIfa(QuovanIfaModel* ifa) override { ifa_ = ifa; }
-    QuovanIfaModel* ifa() const override { return ifa_; }
-
-private:
-    QuovanIfaModel* ifa_ = nullptr;
-};
 
 TEST(DetailsSegues, EditorRowsHandOverTheScreensInterfaceAndTheChartOpensTheHistory)
 {

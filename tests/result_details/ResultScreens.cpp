@@ -3,7 +3,6 @@
 #include "tests/support/ScreenTest.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 
 namespace quovan {
@@ -23,17 +22,6 @@ ScreenOnWindow::~ScreenOnWindow()
     window.reset();
     nav.reset();
     settle();
-}
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
 }
 
 int runPython(const QString& script, const QStringList& args, QString* output)

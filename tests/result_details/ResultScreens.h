@@ -17,9 +17,6 @@ struct ScreenOnWindow {
     std::unique_ptr<UIWindow> window;
 };
 
-// Runs the event loop until done() or about five seconds have passed.
-bool waitUntil(const std::function<bool()>& done);
-
 // python3 -c script args...; -1 when python3 cannot start. Output in *output.
 int runPython(const QString& script, const QStringList& args, QString* output);
 

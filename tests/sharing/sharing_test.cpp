@@ -16,7 +16,6 @@
 #include "tests/support/ScreenTest.h"
 
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -29,18 +28,6 @@ namespace {
 QString clipboardText()
 {
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-}
-
-// Runs the event loop until done() (false after five seconds).
-bool waitUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
 }
 
 // Starts the share and waits until its request (if any) has ended.

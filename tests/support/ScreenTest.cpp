@@ -1,5 +1,6 @@
 #include "tests/support/ScreenTest.h"
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QDir>
 #include <QPainter>
@@ -66,6 +67,17 @@ void settle(int passes)
         // Outside a running loop deleteLater waits for this.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
 }
 
 } // namespace quovan

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace quovan {
 
@@ -22,5 +23,7 @@ void saveScreenshotIfAsked(const QImage& image, const QString& name);
 void tapView(QWidget* widget, QPointF at = QPointF(-1, -1));
 // Runs queued work, due timers and pending deletions a few times.
 void settle(int passes = 3);
+// Runs the event loop until done() holds (true) or about five seconds have passed (false).
+bool waitUntil(const std::function<bool()>& done);
 
 } // namespace quovan

@@ -1,9 +1,8 @@
 // Real route traces through chains of network namespaces made here.
 #include "platform/foundation/MainThread.h"
 #include "platform/net/IcmpSocket.h"
+#include "tests/support/ChainClient.h"
 #include "tests/support/IcmpTesting.h"
-#include "tests/support/NetChain.h"
-#include "tests/support/TestEnv.h"
 #include "toolkit/net/VazTrace.h"
 
 #include <QCoreApplication>
@@ -83,18 +82,6 @@ struct TraceRun {
     std::shared_ptr<TraceRecorder> recorder = std::make_shared<TraceRecorder>();
     TraceRun() { trace->setDelegate(recorder); }
     bool wait(int ms = 20000) { return spinUntil([&] { return recorder->done(); }, ms); }
-};
-
-// This thread inside the client of a fresh chain.
-struct ChainClient {
-    NetChain chain;
-    std::unique_ptr<EnterNetNamespace> inside;
-    explicit ChainClient(int routers) : chain(routers)
-    {
-        if (chain.ok())
-            inside = std::make_unique<EnterNetNamespace>(chain.client());
-    }
-    bool ok() const { return chain.ok() && inside && inside->ok(); }
 };
 
 class TraceSocketKind : public ::testing::TestWithParam<IcmpSocket::Kind> {};

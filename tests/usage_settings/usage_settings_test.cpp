@@ -10,6 +10,7 @@
 #include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/PythonPlist.h"
 #include "tests/support/ScreenTest.h"
+#include "tests/support/StandInEditor.h"
 #include "tests/support/SummaryScene.h"
 #include "usage/model/QuovanStore.h"
 #include "usage/model/QuovanUsageModel.h"
@@ -292,15 +293,6 @@ TEST(SettingsReset, AllDataClearsUsageHistoryAndCountersWithTheirAlerts)
         EXPECT_EQ(file->toObject().value(QStringLiteral("Version")).toDouble(), 1.0);
     }
 }
-
-class StandInEditor : public UIViewController, public QuovanIfaEditing {
-public:
-    void setIfa(QuovanIfaModel* ifa) override { ifa_ = ifa; }
-    QuovanIfaModel* ifa() const override { return ifa_; }
-
-private:
-    QuovanIfaModel* ifa_ = nullptr;
-};
 
 TEST(SettingsInterfaces, OverviewAndAlertSwitchesOfEachInterface)
 {
