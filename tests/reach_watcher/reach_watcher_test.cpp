@@ -96,6 +96,10 @@ struct Phone {
                        " && ip addr add 10.91.0.1/24 dev en0 && ip addr add 10.92.0.1/24 dev pdp_ip0"
                        " && ip link set wpeer up && ip link set cpeer up && ip link set en0 up && ip link set pdp_ip0 up"
                        " && ip route add default via 10.91.0.254 dev en0", &error);
+        if (ok && !(ns.waitForCarrier("en0") && ns.waitForCarrier("pdp_ip0"))) {
+            ok = false;
+            error = "the links did not come up";
+        }
         if (ok) {
             inside = std::make_unique<EnterNetNamespace>(ns);
             ok = inside->ok();

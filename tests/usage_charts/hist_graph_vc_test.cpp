@@ -194,6 +194,9 @@ TEST_F(HistGraphTest, DaylightSavingChangesKeepDatesOnTheirDays)
         // The southern hemisphere: New Zealand moves back on 5 April 2026.
         {"Pacific/Auckland", QDate(2026, 4, 10), QDate(2026, 3, 25), QDate(2026, 4, 11),
          "Data Usage: Mar 26, 2026 - Apr 10, 2026", 15, {"03/26", "03/30", "04/03"}},
+        // Santiago skips midnight on 6 September 2026: the first day starts at 01:00.
+        {"America/Santiago", QDate(2026, 9, 19), QDate(2026, 9, 5), QDate(2026, 9, 20),
+         "Data Usage: Sep 6, 2026 - Sep 19, 2026", 13, {"09/06", "09/10", "09/14"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -204,7 +207,7 @@ TEST_F(HistGraphTest, DaylightSavingChangesKeepDatesOnTheirDays)
         vc->view();
         ASSERT_TRUE(vc->usageHistory());
         for (const auto& e : *vc->usageHistory())
-            EXPECT_EQ(Calendar::toLocal(e.date).time(), QTime(0, 0)) << "day starts at local midnight";
+            EXPECT_EQ(e.date, Calendar::startOfDay(e.date)) << "day starts at its first local moment";
         model.cell().setBillingCycleEndDate(local(c.end));
         vc->configureAxes();
         EXPECT_EQ(graph().title.toStdString(), c.title);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/UIDevice.h"
+#include "usage/model/BillingCycle.h"
 #include "usage/model/QuovanUsageModel.h"
 
 namespace quovan {
@@ -154,7 +155,9 @@ void QuovanHistGraphVC::configureAxes()
         graph_->title = QStringLiteral("Data Usage: %1 - %2")
                             .arg(medium.stringFromDate(first), medium.stringFromDate(last));
 
-        const qint64 days = Calendar::wholeDaysBetween(first, last);
+        // By dates: a first day that starts at 01:00 (midnight skipped) is
+        // still a whole day before a last day that starts at midnight.
+        const qint64 days = calendarDaysBetween(first, last);
         // Zero or fewer days give an x range with no length: an empty chart.
         graph_->defaultPlotSpace()->setXRange(ChartPlotRange::make(0, double(days)));
 
