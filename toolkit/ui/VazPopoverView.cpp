@@ -463,16 +463,20 @@ void VazPopoverView::drawRect(const CGRect&)
         return;
     const double x0 = boxFrame_.left(), y0 = boxFrame_.top(), x1 = boxFrame_.right(), y1 = boxFrame_.bottom();
     const double ax = arrowPoint_.x(), ay = arrowPoint_.y();
+    // The box's top edge from (x0, y0 + 3) round to (x1, y0 + 3), with the arrow when it points up.
+    const auto topEdge = [&](QPainterPath& path) {
+        path.cubicTo(x0, y0 + 1, x0 + 1, y0, x0 + 3, y0);
+        if (!above_) {
+            path.lineTo(ax - 10, y0);
+            path.cubicTo(ax - 6, y0, ax, ay, ax, ay);
+            path.cubicTo(ax, ay, ax + 6, y0, ax + 10, y0);
+        }
+        path.lineTo(x1 - 3, y0);
+        path.cubicTo(x1 - 1, y0, x1, y0 + 1, x1, y0 + 3);
+    };
     QPainterPath outline;
     outline.moveTo(x0, y0 + 3);
-    outline.cubicTo(x0, y0 + 1, x0 + 1, y0, x0 + 3, y0);
-    if (!above_) {
-        outline.lineTo(ax - 10, y0);
-        outline.cubicTo(ax - 6, y0, ax, ay, ax, ay);
-        outline.cubicTo(ax, ay, ax + 6, y0, ax + 10, y0);
-    }
-    outline.lineTo(x1 - 3, y0);
-    outline.cubicTo(x1 - 1, y0, x1, y0 + 1, x1, y0 + 3);
+    topEdge(outline);
     outline.lineTo(x1, y1 - 3);
     outline.cubicTo(x1, y1 - 1, x1 - 1, y1, x1 - 3, y1);
     if (above_) {
@@ -501,14 +505,7 @@ void VazPopoverView::drawRect(const CGRect&)
         QPainterPath band;
         band.moveTo(x0, t);
         band.lineTo(x0, y0 + 3);
-        band.cubicTo(x0, y0 + 1, x0 + 1, y0, x0 + 3, y0);
-        if (!above_) {
-            band.lineTo(ax - 10, y0);
-            band.cubicTo(ax - 6, y0, ax, ay, ax, ay);
-            band.cubicTo(ax, ay, ax + 6, y0, ax + 10, y0);
-        }
-        band.lineTo(x1 - 3, y0);
-        band.cubicTo(x1 - 1, y0, x1, y0 + 1, x1, y0 + 3);
+        topEdge(band);
         band.lineTo(x1, t);
         band.lineTo(x0, t);
         band.closeSubpath();
