@@ -122,9 +122,6 @@ void TarvikLibMainVC::viewDidLoad()
     netInfoCell_->textLabel()->setText(QString());
     abortCell_->addSubview(abortButton_);
 
-    table_->setDataSource(this);
-    table_->setDelegate(this);
-
     locateServer();
     meterCell_->progress->setHidden(true);
     meterCell_->updateValue(0, displayUnits_);

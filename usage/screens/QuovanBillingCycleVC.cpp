@@ -94,15 +94,11 @@ void QuovanBillingCycleVC::loadView()
 {
     UIViewController::loadView();
     UIView* root = view();
-    root->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
-    table_ = new UITableView(CGRect(), UITableViewStyleGrouped);
+    table_.install(root, this, CGRect(), UITableViewStyleGrouped);
     table_->registerClassForCellReuseIdentifier<BillingHeaderCell>(QStringLiteral("HeaderCell"));
     table_->registerClassForCellReuseIdentifier<UITableViewCell>(QStringLiteral("CycleDayCell"), UITableViewCellStyleValue1);
     table_->registerClassForCellReuseIdentifier<CustomCycleCell>(QStringLiteral("CycleDays"));
     table_->registerClassForCellReuseIdentifier<CustomCycleCell>(QStringLiteral("CurrentDay"));
-    table_->setDataSource(this);
-    table_->setDelegate(this);
-    root->addSubview(table_);
     dayPicker_ = new UIPickerView;
     dayPicker_->setDataSource(this);
     dayPicker_->setDelegate(this);

@@ -6,7 +6,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UISegmentedControl.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/UIRootTable.h"
 #include "platform/ui/UITextField.h"
 #include "usage/screens/QuovanIfaEditorVC.h"
 #include <QPointer>
@@ -95,7 +95,6 @@ private:
     void changeSelector(UIControl* control);
     void entryError(const QString& message);
 
-    QPointer<UITableView> table_;
     QPointer<UIPickerView> dayPicker_;
     QPointer<BillingHeaderCell> hdrCell_;
     int billCycle_ = 0;
@@ -104,6 +103,7 @@ private:
     int daysForCycle_ = 30;
     int dayIntoCycle_ = 1;
     QPointer<UITextField> daysInCycleField_, currentDayField_;
+    UIRootTable table_; // last: it unhooks the table first
 };
 
 } // namespace quovan

@@ -31,7 +31,6 @@ void QuovanQuotaVC::loadView()
 {
     UIViewController::loadView();
     UIView* root = view();
-    root->setBackgroundColor(UIColor::groupTableViewBackgroundColor());
     hdrLabel_ = new UILabel;
     hdrLabel_->setFont(UIFont::boldSystemFontOfSize(17));
     hdrLabel_->setTextAlignment(NSTextAlignmentCenter);
@@ -44,11 +43,8 @@ void QuovanQuotaVC::loadView()
     unitLabel_ = new UILabel;
     unitLabel_->setText(QStringLiteral("MB"));
     root->addSubview(unitLabel_);
-    table_ = new UITableView(CGRect(), UITableViewStyleGrouped);
-    table_->setDataSource(this);
-    table_->setDelegate(this);
+    table_.install(root, this, CGRect(), UITableViewStyleGrouped);
     table_->registerClassForCellReuseIdentifier<UITableViewCell>(QStringLiteral("SelCell"));
-    root->addSubview(table_);
     viewDidLayoutSubviews();
 }
 
@@ -182,7 +178,7 @@ void QuovanQuotaVC::keyboardWillHide(const UIKeyboardInfo& info)
     if (keyboardOverlap_ == 0 || !table_)
         return;
     const double duration = keyboardHeight_ > 0 ? info.animationDuration * keyboardOverlap_ / keyboardHeight_ : info.animationDuration;
-    QPointer<UIView> c(table_.data());
+    QPointer<UIView> c(table_.get());
     const double overlap = keyboardOverlap_;
     UIView::animateWithDuration(duration, 0, 0, [c, overlap] {
         if (c) {

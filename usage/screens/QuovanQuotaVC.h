@@ -3,7 +3,7 @@
 // megabytes typed in the field; 0 means no quota. Save stores the field.
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/UIRootTable.h"
 #include "platform/ui/UITextField.h"
 #include "usage/screens/QuovanIfaEditorVC.h"
 #include "toolkit/net/ByteCount.h"
@@ -48,7 +48,6 @@ public:
     std::optional<NSIndexPath> activeCellIndexPath() const { return activeCellIndexPath_; }
 
 private:
-    QPointer<UITableView> table_;
     QPointer<UILabel> hdrLabel_;
     QPointer<UILabel> unitLabel_;
     QPointer<UITextField> quotaField_;
@@ -58,6 +57,7 @@ private:
     double keyboardOverlap_ = 0;
     double keyboardHeight_ = 0;
     QMetaObject::Connection showConnection_, hideConnection_;
+    UIRootTable table_; // last: it unhooks the table first
 };
 
 } // namespace quovan
