@@ -430,13 +430,13 @@ std::shared_ptr<UIAlertView> TarvikLibMainVC::showAlert(const QString& title, co
 
 void TarvikLibMainVC::alertViewClickedButtonAtIndex(UIAlertView* alertView, int buttonIndex)
 {
-    if (alertSpeedSrvrErr_ && alertView == alertSpeedSrvrErr_.get()) {
+    if (alertView && alertView == alertSpeedSrvrErr_.lock().get()) {
         if (buttonIndex == 1)
             locator().locate();
         netInfoCell_->srvLbl->setText(QString());
         return;
     }
-    const bool chooser = (alertSpeedTest_ && alertView == alertSpeedTest_.get()) || (alertSpeedSrvr_ && alertView == alertSpeedSrvr_.get());
+    const bool chooser = alertView && (alertView == alertSpeedTest_.lock().get() || alertView == alertSpeedSrvr_.lock().get());
     if (chooser && buttonIndex == 1)
         pushFromStoryboard(QStringLiteral("ChooseServer"));
 }

@@ -114,9 +114,9 @@ public:
     VazPopoverMenu* popMenu() const { return popMenu_; }
     TarvikShareMenuVC* shareVC() const { return shareVC_.get(); }
     TarvikShareResults* shareResults() const { return shareResults_.get(); }
-    std::shared_ptr<UIAlertView> alertSpeedTest() const { return alertSpeedTest_; }
-    std::shared_ptr<UIAlertView> alertSpeedSrvr() const { return alertSpeedSrvr_; }
-    std::shared_ptr<UIAlertView> alertSpeedSrvrErr() const { return alertSpeedSrvrErr_; }
+    std::shared_ptr<UIAlertView> alertSpeedTest() const { return alertSpeedTest_.lock(); }
+    std::shared_ptr<UIAlertView> alertSpeedSrvr() const { return alertSpeedSrvr_.lock(); }
+    std::shared_ptr<UIAlertView> alertSpeedSrvrErr() const { return alertSpeedSrvrErr_.lock(); }
 
     // The driver's error message for a code (111 aside).
     static QString errorMessage(int code);
@@ -147,9 +147,11 @@ private:
     QPointer<SpeedButtonCell> abortCell_;
     QPointer<SpeedTraceProgCell> traceProgCell_;
     QPointer<TarvikLibMeterCell> meterCell_;
-    std::shared_ptr<UIAlertView> alertSpeedTest_;
-    std::shared_ptr<UIAlertView> alertSpeedSrvr_;
-    std::shared_ptr<UIAlertView> alertSpeedSrvrErr_;
+    // Weak: a shown alert keeps itself and its delegate (this screen) alive,
+    // so holding it here as well made a cycle that outlived the window.
+    std::weak_ptr<UIAlertView> alertSpeedTest_;
+    std::weak_ptr<UIAlertView> alertSpeedSrvr_;
+    std::weak_ptr<UIAlertView> alertSpeedSrvrErr_;
     int displayUnits_ = 0;
     std::optional<QVariantMap> ratings_;
     UIRootTable table_; // last: it unhooks the table first

@@ -208,21 +208,27 @@ TEST_F(SpeedScreenRows, AServerTooBusyForgetsTheServerAndOffersTheChooser)
 TEST_F(SpeedScreenRows, LocatorErrorsOfferARetryAndClearTheServerText)
 {
     for (int code : {ServerLocatorNoServer, ServerLocatorConnectionFailed}) {
-        SpeedScene scene;
-        TarvikLibMainVC* s = scene.screen();
-        EXPECT_EQ(s->netInfoCell()->srvLbl->text(), QStringLiteral("Server: Loopback"));
-        s->TarvikTcpSrvrError(&TarvikTcpSrvr::defaultModel(), TarvikError{kServerLocatorErrorDomain, code, {}});
-        auto alert = s->alertSpeedSrvrErr();
-        ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->title(), code == ServerLocatorNoServer ? QStringLiteral("Server Not Found") : QStringLiteral("Connection Failed"));
-        EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("Cancel"));
-        EXPECT_EQ(alert->buttonTitleAtIndex(1), QStringLiteral("Retry"));
-        EXPECT_TRUE(s->netInfoCell()->srvLbl->text().isEmpty());
-        const QString net = TarvikTcpSrvr::defaultModel().netName();
-        EXPECT_EQ(s->netInfoCell()->netLbl->text(), net.isEmpty() ? QStringLiteral("Unknown Network") : net);
-        alert->userTappedButtonAtIndex(0);
+        std::weak_ptr<TarvikLibMainVC> gone;
+        {
+            SpeedScene scene;
+            gone = scene.screen_;
+            TarvikLibMainVC* s = scene.screen();
+            EXPECT_EQ(s->netInfoCell()->srvLbl->text(), QStringLiteral("Server: Loopback"));
+            s->TarvikTcpSrvrError(&TarvikTcpSrvr::defaultModel(), TarvikError{kServerLocatorErrorDomain, code, {}});
+            auto alert = s->alertSpeedSrvrErr();
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->title(), code == ServerLocatorNoServer ? QStringLiteral("Server Not Found") : QStringLiteral("Connection Failed"));
+            EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("Cancel"));
+            EXPECT_EQ(alert->buttonTitleAtIndex(1), QStringLiteral("Retry"));
+            EXPECT_TRUE(s->netInfoCell()->srvLbl->text().isEmpty());
+            const QString net = TarvikTcpSrvr::defaultModel().netName();
+            EXPECT_EQ(s->netInfoCell()->netLbl->text(), net.isEmpty() ? QStringLiteral("Unknown Network") : net);
+            alert->userTappedButtonAtIndex(0);
+            settle();
+            EXPECT_TRUE(s->netInfoCell()->srvLbl->text().isEmpty());
+        }
         settle();
-        EXPECT_TRUE(s->netInfoCell()->srvLbl->text().isEmpty());
+        EXPECT_TRUE(gone.expired()) << "the answered alert lets the screen go with its window";
     }
 }
 
