@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the setup, how-to, editor and popover tests, the setup-cycle
-# benchmark and the program's own process tests (which start the program)
-# with AddressSanitizer in a build folder of their own, runs each whole
+# benchmark, the program's own process tests (which start the program) and
+# the other screens' tests with AddressSanitizer in a build folder of their own, runs each whole
 # offscreen with the leak check on, and fails on any error or leak. Leaks
 # inside Qt and system libraries are suppressed by bench/lsan.supp, one
 # library per entry, never our own functions.
@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-asan}
 cycles=${2:-20}
-programs=(test_setup_pager test_how_to test_usage_editors test_popover bench_setup_help_cycles test_app)
+programs=(test_setup_pager test_how_to test_usage_editors test_popover bench_setup_help_cycles test_app
+  test_summary test_details test_counter_editor test_usage_settings test_popover_menu test_ui_layer)
 
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 launcher=()
