@@ -3,6 +3,7 @@
 // trace to 127.0.0.1, the history file read back by Python's plistlib.
 #include "platform/net/HttpConnection.h"
 #include "platform/services/LocationManager.h"
+#include "platform/ui/UIAlertView.h"
 #include "speedtest/engine/TarvikHistory.h"
 #include "speedtest/screens/TarvikLibRatingCell.h"
 #include "speedtest/screens/TarvikLibStartCell.h"
@@ -87,6 +88,10 @@ protected:
     {
         if (!QTest::qWaitFor([] { return !driver().bTesting() && !VazTrace::defaultTrace().isTracing(); }, 20000))
             ADD_FAILURE() << "the test or its trace never ended";
+        // An alert left open (an aborted test's) would hold every click of the
+        // next test's window.
+        for (const auto& alert : UIAlertView::visibleAlertViews())
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
         settle();
         VazTrace::setConnectivityCheckForTesting({});
         SpeedTestStage::TearDown();
