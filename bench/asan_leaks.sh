@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-asan}
 cycles=${2:-20}
 programs=(test_setup_pager test_how_to test_usage_editors test_popover bench_setup_help_cycles test_app
-  test_summary test_details test_counter_editor test_usage_settings test_popover_menu test_ui_layer)
+  test_summary test_details test_counter_editor test_usage_settings test_speed_screen test_popover_menu test_ui_layer)
 
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 launcher=()

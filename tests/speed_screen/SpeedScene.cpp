@@ -56,13 +56,20 @@ SpeedScene::SpeedScene(int idiom, std::shared_ptr<TarvikLibMainVC> screen)
 
 SpeedScene::~SpeedScene()
 {
-    for (const auto& alert : UIAlertView::visibleAlertViews())
-        alert->dismissWithClickedButtonIndex(0, false);
+    const auto dismissAlerts = [] {
+        for (const auto& alert : UIAlertView::visibleAlertViews())
+            alert->dismissWithClickedButtonIndex(0, false);
+    };
+    dismissAlerts();
     window.reset();
     settle();
     UIApplication::sharedApplication()->resetForTesting();
     UIDevice::currentDevice()->setOrientation(UIInterfaceOrientationPortrait);
     settle();
+    // The screen, still the driver's delegate, may have reported a test's end
+    // meanwhile in an alert of its own window, which would take the next
+    // scene's clicks.
+    dismissAlerts();
 }
 
 QStringList SpeedScene::rowIds() const
