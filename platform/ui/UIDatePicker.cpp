@@ -6,7 +6,41 @@
 
 namespace quovan {
 
-UIDatePicker::UIDatePicker(const CGRect& frame) : UIControl(frame), edit_(new QDateTimeEdit(this))
+namespace {
+// The date formats begin with the weekday's name, where the cursor starts;
+// Qt steps nothing there, so the wheel and the arrow keys step whole days.
+class DateTimeEdit : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+    void stepBy(int steps) override
+    {
+        if (!onWeekday()) {
+            QDateTimeEdit::stepBy(steps);
+            return;
+        }
+        const QDateTime to = dateTime().addDays(steps);
+        setDateTime(std::clamp(to, minimumDateTime(), maximumDateTime()));
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        if (!onWeekday())
+            return QDateTimeEdit::stepEnabled();
+        StepEnabled e;
+        if (dateTime() > minimumDateTime())
+            e |= StepDownEnabled;
+        if (dateTime() < maximumDateTime())
+            e |= StepUpEnabled;
+        return e;
+    }
+
+private:
+    bool onWeekday() const { return currentSectionIndex() == 0 && displayFormat().startsWith(QLatin1String("ddd")); }
+};
+} // namespace
+
+UIDatePicker::UIDatePicker(const CGRect& frame) : UIControl(frame), edit_(new DateTimeEdit(this))
 {
     setBackgroundColor(UIColor::whiteColor());
     edit_->setCalendarPopup(true);

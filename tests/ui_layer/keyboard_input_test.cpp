@@ -3,6 +3,7 @@
 #include "platform/ui/UIKit.h"
 #include "tests/support/ScreenTest.h"
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
@@ -172,6 +173,7 @@ TEST(AlertKeys, TabStaysAmongTheButtonsAndFocusComesBackAfter)
     }
     EXPECT_EQ(seen[0], seen[3]) << "three buttons, then round again";
     EXPECT_NE(seen[0], seen[1]);
+    saveScreenshotIfAsked(grabView(&s.window), QStringLiteral("alert_button_focused"));
     Stage::press(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), seen[4]);
     // Return presses the focused button, not the default (there is none of three).
@@ -367,6 +369,36 @@ TEST(PickerInput, TakesFocusByClickOrTabAndArrowsMoveBetweenComponents)
     EXPECT_TRUE(s.picker->hasFocus());
     EXPECT_EQ(s.picker->focusedComponent(), 1);
     EXPECT_EQ(s.days.chosen.size(), 1u) << "a click on the selected row changes nothing";
+}
+
+TEST(PickerInput, TheDatePickerStepsDaysFromWhereTheCursorStarts)
+{
+    PickerStage s;
+    auto* picker = new UIDatePicker(CGRect(0, 560, 390, 216));
+    s.root->view()->addSubview(picker);
+    picker->setDatePickerMode(UIDatePickerModeDate);
+    const QDateTime start(QDate(2026, 5, 10), QTime(12, 0));
+    picker->setDate(start);
+    picker->setMinimumDate(start);
+    settle();
+    int changes = 0;
+    picker->addTarget([&](UIControl*) { ++changes; }, UIControlEventValueChanged);
+    QDateTimeEdit* edit = picker->editor();
+    edit->setFocus();
+    ASSERT_EQ(edit->currentSectionIndex(), 0) << "the weekday's name comes first";
+    const QPointF at(10, edit->height() / 2);
+    for (int i = 0; i < 8; ++i) {
+        QWheelEvent wheel(at, edit->mapToGlobal(at), QPoint(), QPoint(0, 15), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(edit, &wheel);
+    }
+    EXPECT_EQ(picker->date().date(), QDate(2026, 5, 11)) << "small wheel steps add up to a day";
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(picker->date().date(), QDate(2026, 5, 12));
+    EXPECT_EQ(changes, 2);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(picker->date().date(), QDate(2026, 5, 10)) << "not before the minimum";
+    EXPECT_EQ(changes, 4);
 }
 
 } // namespace
