@@ -56,6 +56,13 @@ void UIOverlayInputGuard::activate(QWidget* beneath)
         return;
     beneath_ = beneath;
     wholeApplication_ = beneath == nullptr;
+    // A window of its own is modal to the windows on screen now; one opened
+    // later comes above it.
+    windowsBeneath_.clear();
+    if (wholeApplication_)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != overlay_ && w->isVisible())
+                windowsBeneath_.emplace_back(w);
     focusBefore_ = QApplication::focusWidget();
     // Each active guard filters; only the topmost one acts.
     qApp->installEventFilter(this);
@@ -168,7 +175,7 @@ bool UIOverlayInputGuard::isShutOut(QObject* target) const
     if (isWithin(overlay_, w))
         return closing_ && w != overlay_;
     if (wholeApplication_)
-        return true;
+        return std::find(windowsBeneath_.begin(), windowsBeneath_.end(), w->window()) != windowsBeneath_.end();
     return beneath_ && isWithin(beneath_, w);
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <vector>
 
 namespace quovan {
 
@@ -30,8 +31,8 @@ public:
     ~UIOverlayInputGuard() override;
 
     // Starts guarding. beneath: the widget whose whole tree is shut out;
-    // nullptr shuts out every widget outside the overlay (an overlay that is
-    // a window of its own).
+    // nullptr (an overlay that is a window of its own) shuts out the other
+    // windows shown at that moment.
     void activate(QWidget* beneath);
     // Stops guarding and hands the keyboard on: to the widget that had it
     // when it is still shown, else to the overlay below.
@@ -59,6 +60,7 @@ private:
     Focus focus_;
     QPointer<QWidget> beneath_;
     QPointer<QWidget> focusBefore_;
+    std::vector<QPointer<QWidget>> windowsBeneath_;
     bool wholeApplication_ = false;
     bool active_ = false;
     bool closing_ = false;

@@ -239,6 +239,13 @@ TEST(AlertKeys, AnAlertInAWindowOfItsOwnTakesTheKeyboardToo)
     ASSERT_TRUE(a->overlayView()->isWindow());
     QTest::keyClicks(edit, QStringLiteral("xy"));
     EXPECT_EQ(edit->text(), QString());
+    {
+        // A window opened later comes above it: not shut out.
+        QLineEdit later;
+        later.show();
+        QTest::keyClicks(&later, QStringLiteral("ok"));
+        EXPECT_EQ(later.text(), QStringLiteral("ok"));
+    }
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(recorder->log, Lines{"T 1"});
     settle();
