@@ -77,7 +77,7 @@ struct PingRecorder : VazTracePingDelegate {
     bool allOnMainThread = true;
     bool pingingAtEnd = true;
     int abortAtReport = 0; // the nth phase-2 report answers 1
-    std::shared_ptr<VazTracePing> restartWith;
+    std::weak_ptr<VazTracePing> restartWith; // weak: the pinger holds this recorder as its delegate
     bool restartAccepted = true;
 
     bool done() const { return !phases.empty() && phases.back() == TracePingPhase::Ended; }
@@ -89,8 +89,8 @@ struct PingRecorder : VazTracePingDelegate {
             pingingAtEnd = ping.isPinging();
         if (phase == TracePingPhase::HopPinged && hop) {
             reported.push_back(*hop);
-            if (restartWith)
-                restartAccepted = restartWith->tracePingWithHops({});
+            if (auto again = restartWith.lock())
+                restartAccepted = again->tracePingWithHops({});
         }
         return phase == TracePingPhase::HopPinged && int(reported.size()) == abortAtReport ? 1 : 0;
     }

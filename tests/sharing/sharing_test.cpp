@@ -89,7 +89,7 @@ TEST(Sharing, ThePostCarriesTheRecordWithTestedDate)
     ShareBench b;
     share(b, 1, 1);
     ASSERT_EQ(b.posts().size(), 1);
-    const HttpStandInRequest& r = b.posts().front();
+    const HttpStandInRequest r = b.posts().front(); // a copy: posts() returns a list of its own
     EXPECT_EQ(r.method, QByteArray("POST"));
     EXPECT_EQ(r.header("Accept"), QByteArray("application/json"));
     EXPECT_EQ(r.header("Content-Type"), QByteArray("application/json"));
