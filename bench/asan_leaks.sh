@@ -5,7 +5,8 @@
 # offscreen with the leak check on, and fails on any error or leak. Leaks
 # inside Qt and system libraries are suppressed by bench/lsan.supp, one
 # library per entry, never our own functions.
-#   bench/asan_leaks.sh [build folder (default build-asan)] [cycles (default 20)]
+#   bench/asan_leaks.sh [build folder (default build-asan)] [cycles (default 20)] [all]
+# With "all" the whole tree is built and every test program is run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-asan}
@@ -20,7 +21,15 @@ flags="-fsanitize=address -fno-omit-frame-pointer"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address" >/dev/null
-cmake --build "$build" -j"${JOBS:-6}" --target "${programs[@]}" quovan
+if [ "${3:-}" = all ]; then
+  cmake --build "$build" -j"${JOBS:-6}"
+  programs=(bench_setup_help_cycles)
+  for t in "$build"/tests/test_*; do
+    [ -f "$t" ] && [ -x "$t" ] && programs+=("$(basename "$t")")
+  done
+else
+  cmake --build "$build" -j"${JOBS:-6}" --target "${programs[@]}" quovan
+fi
 
 export QT_QPA_PLATFORM=offscreen QUOVAN_CYCLES=$cycles
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
