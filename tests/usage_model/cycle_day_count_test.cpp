@@ -108,6 +108,42 @@ TEST_P(CycleDayCountTest, FirstDayOfTheCycleIsADayStartBack)
     }
 }
 
+TEST(CycleDayCount, CustomWindowsAnHourOffMidnightCountFromTheDayTheyBegin)
+{
+    // Windows of exact 86,400-second days: past the autumn change they begin
+    // at 23:00 the evening before, past the spring change at 01:00.
+    UsageBench bench;
+    Calendar::setTimeZoneForTesting(QTimeZone("Europe/Berlin"));
+    const auto at = [](int month, int day, int hour, int minute = 0) {
+        return Calendar::dateFromComponents(2026, month, day, hour, minute);
+    };
+    const struct {
+        const char* what;
+        QDateTime entered, now;
+        QDateTime start; // the window now lies in
+        int day;
+    } cases[] = {
+        {"autumn: the window's first hour, the evening before", at(10, 20, 15), at(10, 29, 23, 30), at(10, 29, 23), 1},
+        {"autumn: the first whole day", at(10, 20, 15), at(10, 30, 12), at(10, 29, 23), 1},
+        {"autumn: the last day", at(10, 20, 15), at(11, 8, 12), at(10, 29, 23), 10},
+        {"spring: the first window's extra hour", at(3, 20, 15), at(3, 30, 0, 30), at(3, 20, 0), 10},
+        {"spring: the next window's first day", at(3, 20, 15), at(3, 30, 12), at(3, 30, 1), 1},
+        {"spring: the next window's last hour", at(3, 20, 15), at(4, 9, 0, 30), at(3, 30, 1), 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuovanIfaModel cell(InterfaceCellular, c.entered.addSecs(-86400));
+        bench.setNow(c.entered);
+        cell.setDaysForCycle(10);
+        cell.updateCycleDates(cycleFirstDay(1, c.entered));
+        bench.setNow(c.now);
+        cell.calcBillingCycleDates();
+        EXPECT_EQ(cell.billingCycleStartDate(), c.start) << "the windows stay exact multiples of a day";
+        EXPECT_EQ(cell.billingDayIntoCycle(), c.day);
+        EXPECT_EQ(cell.billingNumberOfDaysInCycle(), 10);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, CycleDayCountTest, ::testing::Values("UTC", "Europe/Berlin", "America/Santiago"),
                          [](const auto& info) {
                              QString name = QString::fromLatin1(info.param);

@@ -3,6 +3,8 @@
 #include "platform/foundation/Clock.h"
 #include "usage/model/PlistValues.h"
 
+#include <algorithm>
+
 namespace quovan {
 
 namespace {
@@ -96,9 +98,19 @@ std::optional<CycleDates> billingCycleDates(const CycleSettings& s, const QDateT
     return std::nullopt;
 }
 
-int dayIntoCycle(const QDateTime& start, const QDateTime& now)
+int dayIntoCycle(const QDateTime& start, const QDateTime& now, int days)
 {
-    return calendarDaysBetween(start, now) + 1;
+    // Custom windows step in exact 86,400-second days, so past a clock change
+    // they start an hour off midnight (23:00 the evening before, or 01:00):
+    // such a start belongs to the day nearest it, and its spare hour is
+    // neither a day 0 nor a day past the cycle's length.
+    const QDate first = Calendar::localDate(start.addSecs(12 * 3600));
+    int day = int(first.daysTo(Calendar::localDate(now))) + 1;
+    if (now >= start)
+        day = std::max(day, 1);
+    if (days >= 1)
+        day = std::min(day, days);
+    return day;
 }
 
 QDateTime cycleFirstDay(int day, const QDateTime& now)

@@ -55,8 +55,9 @@ CycleDates weekdayCycle(int weekday, const QDateTime& now);
 // midnight is skipped starts at 01:00.
 int calendarDaysBetween(const QDateTime& from, const QDateTime& to);
 
-// Day number of now within a cycle that starts at start (the first day is 1).
-int dayIntoCycle(const QDateTime& start, const QDateTime& now);
+// Day number of now within a cycle that starts at start (the first day is 1),
+// at most days when given.
+int dayIntoCycle(const QDateTime& start, const QDateTime& now, int days = 0);
 
 // The start of the local day that makes now day `day` of its cycle: the
 // inverse of dayIntoCycle for a cycle that starts at a day's start.

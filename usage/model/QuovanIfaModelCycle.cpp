@@ -178,7 +178,7 @@ void QuovanIfaModel::calcBillingCycleDates()
 
 int QuovanIfaModel::billingDayIntoCycle() const
 {
-    return start_.isValid() ? dayIntoCycle(start_, Clock::now()) : 0;
+    return start_.isValid() ? dayIntoCycle(start_, Clock::now(), days_) : 0;
 }
 
 bool QuovanIfaModel::isNextBillingUpdate()
