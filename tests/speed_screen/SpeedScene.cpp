@@ -56,11 +56,7 @@ SpeedScene::SpeedScene(int idiom, std::shared_ptr<TarvikLibMainVC> screen)
 
 SpeedScene::~SpeedScene()
 {
-    const auto dismissAlerts = [] {
-        for (const auto& alert : UIAlertView::visibleAlertViews())
-            alert->dismissWithClickedButtonIndex(0, false);
-    };
-    dismissAlerts();
+    dismissShownAlertsAndSheets();
     window.reset();
     settle();
     UIApplication::sharedApplication()->resetForTesting();
@@ -69,7 +65,7 @@ SpeedScene::~SpeedScene()
     // The screen, still the driver's delegate, may have reported a test's end
     // meanwhile in an alert of its own window, which would take the next
     // scene's clicks.
-    dismissAlerts();
+    dismissShownAlertsAndSheets();
 }
 
 QStringList SpeedScene::rowIds() const

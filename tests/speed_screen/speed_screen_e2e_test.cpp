@@ -3,7 +3,6 @@
 // trace to 127.0.0.1, the history file read back by Python's plistlib.
 #include "platform/net/HttpConnection.h"
 #include "platform/services/LocationManager.h"
-#include "platform/ui/UIAlertView.h"
 #include "speedtest/engine/TarvikHistory.h"
 #include "speedtest/screens/TarvikLibRatingCell.h"
 #include "speedtest/screens/TarvikLibStartCell.h"
@@ -88,10 +87,8 @@ protected:
     {
         if (!QTest::qWaitFor([] { return !driver().bTesting() && !VazTrace::defaultTrace().isTracing(); }, 20000))
             ADD_FAILURE() << "the test or its trace never ended";
-        // An alert left open (an aborted test's) would hold every click of the
-        // next test's window.
-        for (const auto& alert : UIAlertView::visibleAlertViews())
-            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+        // An aborted test's alert may come while the test ends.
+        dismissShownAlertsAndSheets();
         settle();
         VazTrace::setConnectivityCheckForTesting({});
         SpeedTestStage::TearDown();

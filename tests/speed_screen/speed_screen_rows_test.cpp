@@ -485,8 +485,7 @@ TEST_F(SpeedScreenRows, AShareChoiceSharesTheResultAndCloseOnlyCloses)
         EXPECT_EQ(s->shareResults() != nullptr, choice == 4) << choice;
     }
     settle();
-    for (const auto& alert : UIAlertView::visibleAlertViews())
-        alert->dismissWithClickedButtonIndex(0, false);
+    dismissShownAlertsAndSheets();
     UIApplication::setURLOpener({});
 }
 

@@ -1,4 +1,6 @@
 #include "tests/support/ScreenTest.h"
+#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIAlertView.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -78,6 +80,14 @@ bool waitUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
     return true;
+}
+
+void dismissShownAlertsAndSheets()
+{
+    for (const auto& sheet : UIActionSheet::visibleActionSheets())
+        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    for (const auto& alert : UIAlertView::visibleAlertViews())
+        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
 }
 
 } // namespace quovan

@@ -25,5 +25,9 @@ void tapView(QWidget* widget, QPointF at = QPointF(-1, -1));
 void settle(int passes = 3);
 // Runs the event loop until done() holds (true) or about five seconds have passed (false).
 bool waitUntil(const std::function<bool()>& done);
+// Closes every alert and action sheet still shown, by its cancel index and
+// without a click (delegates hear only will/did dismiss): one left open, in a
+// window of its own, would hold the next test's clicks and keys.
+void dismissShownAlertsAndSheets();
 
 } // namespace quovan

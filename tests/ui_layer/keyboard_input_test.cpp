@@ -39,10 +39,7 @@ struct Stage {
     }
     ~Stage()
     {
-        for (const auto& a : UIAlertView::visibleAlertViews())
-            a->dismissWithClickedButtonIndex(-1, false);
-        for (const auto& s : UIActionSheet::visibleActionSheets())
-            s->dismissWithClickedButtonIndex(-1, false);
+        dismissShownAlertsAndSheets();
         settle();
     }
     std::shared_ptr<UIAlertView> alert(const QString& title, const QString& cancel, const QStringList& others)

@@ -23,10 +23,7 @@ EditorStage::EditorStage(const QVariantMap& cellSettings, int idiom)
 
 EditorStage::~EditorStage()
 {
-    for (auto& sheet : UIActionSheet::visibleActionSheets())
-        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
-    for (auto& alert : UIAlertView::visibleAlertViews())
-        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    dismissShownAlertsAndSheets();
     window.reset();
     nav.reset();
     tabs.reset();
