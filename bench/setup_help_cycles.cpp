@@ -28,24 +28,12 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace quovan {
 namespace {
 
 constexpr int warmUp = 10;
 constexpr int sampleEvery = 20;
-
-long residentKiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // Runs the event loop until the condition holds (at most 5 s).
 bool waitFor(const std::function<bool()>& condition)

@@ -16,14 +16,12 @@
 #include "tests/support/ndt/NdtTestServer.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <ctime>
-#include <unistd.h>
 
 namespace quovan {
 namespace {
@@ -33,15 +31,6 @@ double threadCpu()
     timespec ts{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double residentMB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
 struct AnimationsOn {
@@ -227,7 +216,7 @@ void BM_MemoryOver50Tests(benchmark::State& state)
             return;
         }
         settle();
-        const double before = residentMB();
+        const double before = double(residentKiB()) / 1024.0;
         for (int i = 0; i < 50; ++i) {
             if (!shown.run()) {
                 state.SkipWithError("a test did not end");
@@ -236,7 +225,7 @@ void BM_MemoryOver50Tests(benchmark::State& state)
         }
         settle();
         state.counters["rss_first_MB"] = before;
-        state.counters["rss_growth_MB"] = residentMB() - before;
+        state.counters["rss_growth_MB"] = double(residentKiB()) / 1024.0 - before;
     }
 }
 BENCHMARK(BM_MemoryOver50Tests)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

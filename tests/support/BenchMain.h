@@ -5,6 +5,22 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <unistd.h>
+
+namespace quovan {
+// The resident set of this process in KiB (0 when /proc cannot be read).
+inline long residentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+} // namespace quovan
 
 #define QUOVAN_BENCHMARK_MAIN()                                                \
     int main(int argc, char** argv)                                            \
