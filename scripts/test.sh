@@ -6,6 +6,8 @@ scripts/deps.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
+# The Debian package: built, unpacked into a scratch root, validated and started.
+BUILD_DIR="$build" scripts/package-check.sh
 cd "$build"
 ctest --output-on-failure --timeout 300 -j"$(nproc)" "$@"
 # ctest runs each test in a process of its own; each program must also pass
