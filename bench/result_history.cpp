@@ -1,6 +1,7 @@
 // What a finished test costs after the measurement: adding a record to a full
 // history (the whole file read and rewritten atomically), the JSON copy of a
 // record with a 30-hop trace, and one web-service round trip on loopback.
+#include "platform/foundation/Plist.h"
 #include "platform/net/HttpConnection.h"
 #include "speedtest/engine/SpeedTestResult.h"
 #include "speedtest/engine/TarvikHistory.h"
@@ -39,6 +40,18 @@ void BM_AddToFullHistory(benchmark::State& state)
         benchmark::DoNotOptimize(TarvikHistory().addItem(fullRecord(next++)));
 }
 
+// The write alone (synced, every write checked) of a full history.
+void BM_WriteFullHistoryFile(benchmark::State& state)
+{
+    QVariantList history;
+    for (int i = 0; i < TarvikHistory::kMaxItems; ++i)
+        history.append(fullRecord(1700000000 + i));
+    const QString path = TarvikHistory::filePath();
+    for (auto _ : state)
+        if (!writePlistFile(path, history))
+            state.SkipWithError("the history file was not written");
+}
+
 void BM_JsonCopy(benchmark::State& state)
 {
     const QVariantMap record = fullRecord(1700000000);
@@ -71,6 +84,7 @@ void BM_LoopbackRoundTrip(benchmark::State& state)
 }
 
 BENCHMARK(BM_AddToFullHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFullHistoryFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond);
 

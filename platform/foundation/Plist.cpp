@@ -1,10 +1,11 @@
 #include "platform/foundation/Plist.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <QXmlStreamReader>
@@ -515,24 +516,7 @@ std::optional<QVariant> readPlistFile(const QString& path, QString* error)
 bool writePlistFile(const QString& path, const QVariant& root, QString* error)
 {
     const auto xml = plistToXml(root, error);
-    if (!xml)
-        return false;
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        setError(error, QStringLiteral("%1: cannot create the folder").arg(folder));
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    if (file.write(*xml) != xml->size() || !file.commit()) {
-        setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return xml && writeFileAtomically(path, *xml, error);
 }
 
 bool keepBadFileAside(const QString& path)

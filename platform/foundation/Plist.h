@@ -33,8 +33,8 @@ std::optional<QVariant> plistFromXml(const QByteArray& xml, QString* error = nul
 // Reads a plist file; nullopt when missing, unreadable or malformed.
 std::optional<QVariant> readPlistFile(const QString& path, QString* error = nullptr);
 
-// Writes atomically (temporary file, then rename): an interrupted write leaves
-// the previous file intact. Creates the parent folder when needed.
+// Writes atomically (see writeFileAtomically): an interrupted or failed write
+// leaves the previous file as it was and answers false.
 bool writePlistFile(const QString& path, const QVariant& root, QString* error = nullptr);
 
 // Moves a file that could not be read out of the way, to path + ".bad" (an

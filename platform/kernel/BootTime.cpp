@@ -1,12 +1,12 @@
 #include "platform/kernel/BootTime.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <mutex>
 
 namespace quovan {
@@ -55,12 +55,7 @@ std::optional<Remembered> readState(const QString& path)
 
 bool writeState(const QString& path, const Remembered& state)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(state.bootId + '\n' + QByteArray::number(state.bootTime) + '\n');
-    return file.commit();
+    return writeFileAtomically(path, state.bootId + '\n' + QByteArray::number(state.bootTime) + '\n');
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "platform/ui/MKMapTileLoader.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Resources.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace quovan {
@@ -184,10 +184,7 @@ void MKMapTileLoader::finish(HttpConnection* connection, bool ok)
     } else {
         failedAt_.remove(fetch.key);
         memory_.insert(fetch.key, new QImage(image));
-        QDir().mkpath(QFileInfo(fetch.file).path());
-        QSaveFile out(fetch.file);
-        if (out.open(QIODevice::WriteOnly) && out.write(fetch.body) == fetch.body.size())
-            out.commit();
+        writeFileAtomically(fetch.file, fetch.body);
         Q_EMIT tileArrived();
     }
     startNext();

@@ -52,6 +52,18 @@ std::optional<int> compareValues(const QVariant& a, const QVariant& b)
     return std::nullopt;
 }
 
+// The list of a write that failed (a full disk), by file: it is newer than
+// the file, so the next object starts from it and its write tries again.
+struct Unsaved {
+    QString path;
+    QVariantList list;
+};
+std::optional<Unsaved>& unsaved()
+{
+    static std::optional<Unsaved> pending;
+    return pending;
+}
+
 } // namespace
 
 TarvikHistory::TarvikHistory()
@@ -69,6 +81,10 @@ const std::optional<QVariantList>& TarvikHistory::reload()
     history_.reset();
     unreadableFile_ = false;
     const QString path = filePath();
+    if (unsaved() && unsaved()->path == path) {
+        history_ = unsaved()->list;
+        return history_;
+    }
     if (!QFileInfo::exists(path))
         return history_;
     QString error;
@@ -90,8 +106,13 @@ const std::optional<QVariantList>& TarvikHistory::reload()
 void TarvikHistory::write()
 {
     QString error;
-    if (!writePlistFile(filePath(), *history_, &error))
-        systemLog(QStringLiteral("history file not written: %1").arg(error));
+    const QString path = filePath();
+    if (writePlistFile(path, *history_, &error)) {
+        unsaved().reset();
+        return;
+    }
+    unsaved() = Unsaved{path, *history_};
+    systemLog(QStringLiteral("history file not written: %1").arg(error));
 }
 
 int TarvikHistory::addItem(const QVariantMap& record)
