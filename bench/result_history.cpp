@@ -52,6 +52,16 @@ void BM_WriteFullHistoryFile(benchmark::State& state)
             state.SkipWithError("the history file was not written");
 }
 
+// The text alone, to tell the writer's cost from the disk's.
+void BM_FullHistoryText(benchmark::State& state)
+{
+    QVariantList history;
+    for (int i = 0; i < TarvikHistory::kMaxItems; ++i)
+        history.append(fullRecord(1700000000 + i));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plistToXml(history));
+}
+
 void BM_JsonCopy(benchmark::State& state)
 {
     const QVariantMap record = fullRecord(1700000000);
@@ -85,6 +95,7 @@ void BM_LoopbackRoundTrip(benchmark::State& state)
 
 BENCHMARK(BM_AddToFullHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFullHistoryFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullHistoryText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond);
 
