@@ -298,6 +298,11 @@ TEST_F(CounterModelTest, UnusableFilesAreKeptAside)
         writeFile(bytes);
         QuovanCounterModel m;
         EXPECT_EQ(m.count(), bytes == good ? 1 : 0);
+        // Moved aside once: starts without a write find the defaults (or the
+        // counters that were read) and make no further copies.
+        EXPECT_EQ(fileBytes().isEmpty(), bytes != good);
+        EXPECT_EQ(QuovanCounterModel().count(), bytes == good ? 1 : 0);
+        EXPECT_FALSE(QFile::exists(QuovanCounterModel::filePath() + ".bad.1"));
         m.addCounterForInterface(InterfaceCellular);
         ASSERT_TRUE(m.saveData());
         QFile aside(QuovanCounterModel::filePath() + ".bad");

@@ -66,7 +66,9 @@ void QuovanCounterModel::keepAside(const QString& why)
     QString aside = path + QStringLiteral(".bad");
     for (int n = 1; QFile::exists(aside); ++n)
         aside = path + QStringLiteral(".bad.%1").arg(n);
-    const bool kept = QFile::copy(path, aside) || QFile::rename(path, aside);
+    // Moved, not copied: the next start must find the defaults, not the same
+    // bad file to keep aside again.
+    const bool kept = QFile::rename(path, aside);
     systemLog(QStringLiteral("Counters file %1 %2; %3").arg(path, why,
               kept ? QStringLiteral("kept as ") + aside : QStringLiteral("it could not be kept aside")));
 }
@@ -97,8 +99,10 @@ void QuovanCounterModel::load()
         else
             ++dropped;
     }
-    if (dropped)
+    if (dropped) {
         keepAside(QStringLiteral("holds %1 entries that are not counters").arg(dropped));
+        saveData(); // the counters that were read stay in the file
+    }
 }
 
 void QuovanCounterModel::restoreDefaults()
