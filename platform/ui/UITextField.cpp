@@ -4,8 +4,65 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QValidator>
 
 namespace quovan {
+
+// Compares each new text with the one the field held before, so that only
+// what was just put in is filtered, wherever it came from (keys, paste, drop,
+// input method).
+class UITextField::PadFilter : public QValidator {
+public:
+    PadFilter(int type, const QString& current, QObject* parent) : QValidator(parent), type_(type), held_(current) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (!passThrough)
+            input = filter(input, pos);
+        held_ = input;
+        return Acceptable;
+    }
+    bool passThrough = false;
+
+private:
+    QString filter(const QString& input, int& pos) const
+    {
+        const qsizetype common = std::min(held_.size(), input.size());
+        // The changed stretch ends at the cursor where it can.
+        qsizetype suffix = 0;
+        while (suffix < common && held_[held_.size() - 1 - suffix] == input[input.size() - 1 - suffix])
+            ++suffix;
+        if (pos >= 0 && pos <= input.size())
+            suffix = std::min(suffix, input.size() - pos);
+        qsizetype prefix = 0;
+        while (prefix < common - suffix && held_[prefix] == input[prefix])
+            ++prefix;
+        const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
+        if (inserted.isEmpty())
+            return input;
+        const QString separator = type_ == UIKeyboardTypeDecimalPad ? QLocale().decimalPoint() : QString();
+        bool haveSeparator = !separator.isEmpty() && (input.left(prefix).contains(separator) || input.right(suffix).contains(separator));
+        QString kept;
+        for (qsizetype i = 0; i < inserted.size();) {
+            const QChar c = inserted[i];
+            if (c >= u'0' && c <= u'9') {
+                kept += c;
+                ++i;
+            } else if (!separator.isEmpty() && !haveSeparator && QStringView(inserted).mid(i).startsWith(separator)) {
+                kept += separator;
+                haveSeparator = true;
+                i += separator.size();
+            } else {
+                ++i;
+            }
+        }
+        pos = int(prefix + kept.size());
+        return input.left(prefix) + kept + input.right(suffix);
+    }
+
+    int type_;
+    mutable QString held_;
+};
 
 UITextField::UITextField(const CGRect& frame) : UIControl(frame), edit_(new QLineEdit(this))
 {
@@ -32,7 +89,21 @@ QString UITextField::text() const { return edit_->text(); }
 void UITextField::setText(const QString& text)
 {
     const QSignalBlocker block(edit_);
+    if (pad_)
+        pad_->passThrough = true;
     edit_->setText(text);
+    if (pad_)
+        pad_->passThrough = false;
+}
+
+void UITextField::setKeyboardType(int type)
+{
+    keyboardType_ = type;
+    const bool pad = type == UIKeyboardTypeNumberPad || type == UIKeyboardTypeDecimalPad;
+    edit_->setValidator(nullptr);
+    delete pad_;
+    pad_ = pad ? new PadFilter(type, edit_->text(), this) : nullptr;
+    edit_->setValidator(pad_);
 }
 
 QString UITextField::placeholder() const { return edit_->placeholderText(); }

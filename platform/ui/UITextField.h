@@ -2,6 +2,11 @@
 // One line of editable text with a delegate that may refuse to end editing
 // and answers the return key. becomeFirstResponder on a field that is not
 // on screen yet takes effect once it is shown.
+//
+// The keyboard type stands for the phone's pads: a number pad types ASCII
+// digits only, a decimal pad digits and one decimal separator of the current
+// locale. Whatever the user types, pastes or drops loses what the pad could
+// not type (the first separator stays); setText is not filtered.
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UIFont.h"
 
@@ -49,7 +54,7 @@ public:
     QColor textColor() const { return color_; }
     void setFont(const UIFont& font);
     void setTextAlignment(int alignment);
-    void setKeyboardType(int type) { keyboardType_ = type; }
+    void setKeyboardType(int type);
     int keyboardType() const { return keyboardType_; }
     void setBorderStyle(int style);
     void setSecureTextEntry(bool secure);
@@ -74,6 +79,8 @@ private:
     void beginEditing();
     bool endEditing(bool forced);
     QLineEdit* edit_;
+    class PadFilter;
+    PadFilter* pad_ = nullptr;
     UITextFieldDelegate* delegate_ = nullptr;
     QColor color_ = Qt::black;
     int keyboardType_ = UIKeyboardTypeDefault;

@@ -145,6 +145,8 @@ TEST(CounterEditor, SavedNamesKeepTheUsageAndReachTheFileAsTyped)
     const std::vector<Case> cases = {
         {"letters and digits", [](QLineEdit* f) { QTest::keyClicks(f, "Roaming 2024"); }, "Roaming 2024"},
         {"empty", [](QLineEdit*) {}, ""},
+        // A name field is no pad: what a number pad refuses enters it.
+        {"signs, exponent, separators", [](QLineEdit* f) { typeText(f, QStringLiteral("-1e2,5.5 \uFF11")); }, "-1e2,5.5 \uFF11"},
         {"full-width digits and markup",
          [](QLineEdit* f) { f->insert(QStringLiteral("１２３ <b>%@ & %n</b>")); }, "１２３ <b>%@ & %n</b>"},
         {"pasted lines", [](QLineEdit* f) {

@@ -5,6 +5,9 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QDir>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QPainter>
 #include <QSet>
 #include <QTest>
@@ -69,6 +72,21 @@ void settle(int passes)
         // Outside a running loop deleteLater waits for this.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, len), Qt::NoModifier);
+        i += len - 1;
+    }
+}
+
+void pasteText(QWidget* widget, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keySequence(widget, QKeySequence::Paste);
 }
 
 bool waitUntil(const std::function<bool()>& done)

@@ -21,6 +21,11 @@ void saveScreenshotIfAsked(const QImage& image, const QString& name);
 
 // A left click at the point (in the widget's coordinates; default its centre).
 void tapView(QWidget* widget, QPointF at = QPointF(-1, -1));
+// Types each character of the text as a key press on the widget, any
+// character (QTest's own key clicks take Latin-1 only).
+void typeText(QWidget* widget, const QString& text);
+// Puts the text on the clipboard and presses the paste keys on the widget.
+void pasteText(QWidget* widget, const QString& text);
 // Runs queued work, due timers and pending deletions a few times.
 void settle(int passes = 3);
 // Runs the event loop until done() holds (true) or about five seconds have passed (false).

@@ -1,6 +1,8 @@
 #include "tests/usage_editors/EditorStage.h"
 #include "platform/foundation/UserDefaults.h"
 #include "usage/model/QuovanStore.h"
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace quovan {
@@ -38,6 +40,18 @@ void EditorStage::sample(ByteCount cellIn, ByteCount cellOut)
 }
 
 std::shared_ptr<UIStoryboard> EditorStage::storyboard() { return UIStoryboard::storyboardWithName(summaryStoryboardName()); }
+
+void EditorStage::retype(UITextField* field, const QString& text, How how)
+{
+    ASSERT_NE(field, nullptr);
+    QLineEdit* edit = field->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    if (how == How::Typed)
+        typeText(edit, text);
+    else
+        pasteText(edit, text);
+}
 
 void EditorStage::tapSave(UIViewController* screen)
 {

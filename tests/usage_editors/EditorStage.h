@@ -39,6 +39,10 @@ struct EditorStage {
         return vc;
     }
     std::shared_ptr<UIStoryboard> storyboard();
+    // Replaces the field's text as a user does: selects all, deletes it, then
+    // types or pastes the new text through the field's editor.
+    enum class How { Typed, Pasted };
+    static void retype(UITextField* field, const QString& text, How how = How::Typed);
     // Taps the screen's Save button in the navigation bar.
     static void tapSave(UIViewController* screen);
     // The "Cellular" store row's value.

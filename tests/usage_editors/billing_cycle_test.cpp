@@ -110,26 +110,31 @@ TEST(BillingCycleEditor, EachModeStoresItsKeysForWifiWithoutAsking)
 
 TEST(BillingCycleEditor, CustomEntriesAreCheckedWithTheirAlerts)
 {
+    // Both fields are number pads: only digits enter them, typed or pasted.
+    using How = EditorStage::How;
     struct Case {
-        const char* days;
-        const char* current;
+        const char16_t* days;
+        const char16_t* current;
+        How how;
         const char* message; // nullptr: accepted
         int storedDays;
         int storedDay;
     };
     const Case cases[] = {
-        {"30", "1", nullptr, 30, 1},
-        {"7.5", "2", nullptr, 7, 2},                     // cut to whole days
-        {"0", "1", "Please Enter a Value from 1 - 500 days", 0, 0},
-        {"501", "1", "Please Enter a Value from 1 - 500 days", 0, 0},
-        {"ten", "1", "Please Enter a Value from 1 - 500 days", 0, 0},
-        {"", "1", "Please Enter a Value from 1 - 500 days", 0, 0},
-        {"-5", "1", "Please Enter a Value from 1 - 500 days", 0, 0},
-        {"4294967297", "1", "Please Enter a Value from 1 - 500 days", 0, 0}, // not wrapped to 1
-        {"1e400", "1", "Please Enter a Value from 1 - 500 days", 0, 0},
-        {"20", "21", "Please Enter a Value from 1 - 20", 0, 0},
-        {"20", "\xEF\xBC\x95", "Please Enter a Value from 1 - 20", 0, 0},
-        {"20", "5\n6", "Please Enter a Value from 1 - 20", 0, 0},
+        {u"30", u"1", How::Typed, nullptr, 30, 1},
+        {u"7.5", u"2", How::Typed, nullptr, 75, 2},  // "7.5" cannot be typed: 75
+        {u"1e2", u"3", How::Typed, nullptr, 12, 3},  // nor an exponent
+        {u"-5", u"1", How::Typed, nullptr, 5, 1},    // nor a sign
+        {u" 40 days", u"1\n6", How::Pasted, nullptr, 40, 16},
+        {u"0", u"1", How::Typed, "Please Enter a Value from 1 - 500 days", 0, 0},
+        {u"501", u"1", How::Typed, "Please Enter a Value from 1 - 500 days", 0, 0},
+        {u"ten", u"1", How::Typed, "Please Enter a Value from 1 - 500 days", 0, 0},
+        {u"", u"1", How::Typed, "Please Enter a Value from 1 - 500 days", 0, 0},
+        {u"4294967297", u"1", How::Typed, "Please Enter a Value from 1 - 500 days", 0, 0}, // not wrapped to 1
+        {u"1e400", u"1", How::Typed, "Please Enter a Value from 1 - 500 days", 0, 0},
+        {u"20", u"21", How::Typed, "Please Enter a Value from 1 - 20", 0, 0},
+        {u"20", u"\uFF15", How::Typed, "Please Enter a Value from 1 - 20", 0, 0}, // full-width: nothing enters
+        {u"20", u"5\n6", How::Pasted, "Please Enter a Value from 1 - 20", 0, 0},
     };
     for (const Case& c : cases) {
         EditorStage s(settingsWith({{BillCycleKey::CustomDays, 12}}));
@@ -137,10 +142,13 @@ TEST(BillingCycleEditor, CustomEntriesAreCheckedWithTheirAlerts)
         // The Wi-Fi model has no custom days stored: switch to the custom mode by the control.
         vc->hdrCell()->seg()->setSelectedSegmentIndex(2);
         vc->hdrCell()->seg()->sendActionsForControlEvents(UIControlEventValueChanged);
-        vc->daysInCycleField()->setText(QString::fromUtf8(c.days));
-        vc->currentDayField()->setText(QString::fromUtf8(c.current));
+        const std::string what = QString::fromUtf16(c.days).toStdString() + " / " + QString::fromUtf16(c.current).toStdString();
+        EditorStage::retype(vc->daysInCycleField(), QString::fromUtf16(c.days), c.how);
+        EditorStage::retype(vc->currentDayField(), QString::fromUtf16(c.current), c.how);
+        for (UITextField* f : {vc->daysInCycleField(), vc->currentDayField()})
+            for (QChar ch : f->text())
+                EXPECT_TRUE(ch >= u'0' && ch <= u'9') << "only digits enter: " << what;
         EditorStage::tapSave(vc.get());
-        const std::string what = std::string(c.days) + " / " + c.current;
         if (!c.message) {
             EXPECT_EQ(onlyAlert(), nullptr) << what;
             EXPECT_EQ(s.wifi().daysForCycle(), c.storedDays) << what;

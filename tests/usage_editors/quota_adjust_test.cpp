@@ -18,16 +18,32 @@ struct LocaleScope {
     ~LocaleScope() { QLocale::setDefault(QLocale::c()); }
 };
 
+using How = EditorStage::How;
+
 TEST(QuotaEditor, TypedTextAgainstWhatIsStored)
 {
+    // The field is a number pad: only digits enter it, so a typo cannot change the amount's meaning.
     struct Case {
-        const char* text;
+        const char16_t* input;
+        How how;
+        const char16_t* field;           // what the field holds after the input
         std::optional<ByteCount> stored; // nullopt: refused (red, nothing stored, stays)
     };
     const Case cases[] = {
-        {"1500", 1500 * MB}, {"12abc", 12 * MB}, {"1,500", 1 * MB}, {"0", 0},
-        {"", std::nullopt},  {"abc", std::nullopt}, {"00", std::nullopt}, {"-5", std::nullopt},
-        {"99999999999999999999", std::nullopt}, {"\xEF\xBC\x91\xEF\xBC\x92", std::nullopt}, {"7\n8", 7 * MB},
+        {u"1500", How::Typed, u"1500", 1500 * MB},
+        {u"12abc", How::Typed, u"12", 12 * MB},
+        {u"1,500", How::Typed, u"1500", 1500 * MB},
+        {u"1.500", How::Pasted, u"1500", 1500 * MB},
+        {u"-5", How::Typed, u"5", 5 * MB},
+        {u" 25 MB", How::Pasted, u"25", 25 * MB},
+        {u"1e3", How::Typed, u"13", 13 * MB},
+        {u"7\n8", How::Pasted, u"78", 78 * MB},
+        {u"0", How::Typed, u"0", 0},
+        {u"", How::Typed, u"", std::nullopt},
+        {u"abc", How::Typed, u"", std::nullopt},
+        {u"\uFF11\uFF12", How::Typed, u"", std::nullopt}, // full-width digits
+        {u"00", How::Typed, u"00", std::nullopt},
+        {u"99999999999999999999", How::Typed, u"99999999999999999999", std::nullopt},
     };
     for (const char* locale : {"C", "de_DE"}) {
         LocaleScope scope(locale);
@@ -35,16 +51,18 @@ TEST(QuotaEditor, TypedTextAgainstWhatIsStored)
             EditorStage s;
             s.cell().setCycleQuota(777 * MB);
             auto vc = s.open<QuovanQuotaVC>(QStringLiteral("Quota"), s.cell());
-            vc->quotaField()->setText(QString::fromUtf8(c.text));
+            const QString input = QString::fromUtf16(c.input);
+            SCOPED_TRACE(input.toStdString() + (c.how == How::Typed ? " typed" : " pasted") + " in " + locale);
+            EditorStage::retype(vc->quotaField(), input, c.how);
+            EXPECT_EQ(vc->quotaField()->text(), QString::fromUtf16(c.field));
             EditorStage::tapSave(vc.get());
-            const std::string what = std::string(c.text) + " in " + locale;
             if (c.stored) {
-                EXPECT_EQ(s.cell().quotaForCycle(), c.stored) << what;
-                EXPECT_NE(s.top(), vc.get()) << "saved: back to the screen before " << what;
+                EXPECT_EQ(s.cell().quotaForCycle(), c.stored);
+                EXPECT_NE(s.top(), vc.get()) << "saved: back to the screen before";
             } else {
-                EXPECT_EQ(s.cell().quotaForCycle(), 777 * MB) << "nothing stored for " << what;
-                EXPECT_EQ(vc->quotaField()->textColor(), UIColor::redColor()) << what;
-                EXPECT_EQ(s.top(), vc.get()) << what;
+                EXPECT_EQ(s.cell().quotaForCycle(), 777 * MB) << "nothing stored";
+                EXPECT_EQ(vc->quotaField()->textColor(), UIColor::redColor());
+                EXPECT_EQ(s.top(), vc.get());
             }
         }
     }
@@ -105,11 +123,11 @@ TEST(QuotaEditor, ReturnKeepsTheKeyboardOnARefusalAndTheListKeepsItsHeight)
     ASSERT_TRUE(vc->quotaField()->becomeFirstResponder());
     settle();
     EXPECT_EQ(vc->table()->frame(), tableBefore) << "a desktop keyboard covers nothing";
-    vc->quotaField()->setText(QStringLiteral("abc"));
+    EditorStage::retype(vc->quotaField(), QStringLiteral("00"));
     QTest::keyClick(vc->quotaField()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(vc->quotaField()->textColor(), UIColor::redColor());
     EXPECT_TRUE(vc->quotaField()->isFirstResponder());
-    vc->quotaField()->setText(QStringLiteral("250"));
+    EditorStage::retype(vc->quotaField(), QStringLiteral("250"));
     QTest::keyClick(vc->quotaField()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(vc->quotaField()->textColor(), UIColor::blackColor());
     EXPECT_FALSE(vc->quotaField()->isFirstResponder());
@@ -118,27 +136,37 @@ TEST(QuotaEditor, ReturnKeepsTheKeyboardOnARefusalAndTheListKeepsItsHeight)
 
 TEST(AdjustEditor, TypedTextAgainstTheCycleAndTheStoreRow)
 {
+    // The field is a decimal pad: digits and one separator of the locale enter it, nothing else.
     struct Case {
-        const char* text;
+        const char16_t* input;
+        How how;
         const char* locale;
+        const char16_t* field;               // what the field holds after the input
         std::optional<ByteCount> adjustment; // after the save
-        ByteCount total;                      // the cycle's total after the save
-        bool reset;                           // the base moved to the current counters
+        ByteCount total;                     // the cycle's total after the save
+        bool reset;                          // the base moved to the current counters
     };
     // The cycle has counted 300 MB (200 in, 100 out) above a base of 1000/500.
     const ByteCount counted = 300 * MB;
     const Case cases[] = {
-        {"500", "C", 200 * MB, 500 * MB, false},
-        {"300", "C", 0, 300 * MB, false},
-        {"100", "C", 100 * MB, 100 * MB, true},
-        {"0", "C", std::nullopt, 0, true},
-        {"abc", "C", std::nullopt, 0, true},            // not a number: the usage is reset
-        {"1,5", "de_DE", 1572864, 1572864, true},
-        {"1,5", "C", 1 * MB, 1 * MB, true},
-        {"1e5", "C", 1 * MB, 1 * MB, true},
-        {"-20", "C", 0, 0, true},
-        {"9999999999", "C", 1000000 * MB - counted, 1000000 * MB, false}, // bounded
-        {"", "C", std::nullopt, counted, false},        // nothing stored
+        {u"500", How::Typed, "C", u"500", 200 * MB, 500 * MB, false},
+        {u"300", How::Typed, "C", u"300", 0, 300 * MB, false},
+        {u"100", How::Typed, "C", u"100", 100 * MB, 100 * MB, true},
+        {u"0", How::Typed, "C", u"0", std::nullopt, 0, true},
+        {u"1,5", How::Typed, "de_DE", u"1,5", 1572864, 1572864, true},
+        {u"1.5", How::Typed, "C", u"1.5", 1572864, 1572864, true},
+        {u"1,5", How::Typed, "C", u"15", 15 * MB, 15 * MB, true},
+        {u"8.5", How::Typed, "de_DE", u"85", 85 * MB, 85 * MB, true},
+        {u"1.2.5", How::Typed, "C", u"1.25", 1310720, 1310720, true},
+        {u"2,5 MB", How::Pasted, "de_DE", u"2,5", 2621440, 2621440, true},
+        {u"1e5", How::Typed, "C", u"15", 15 * MB, 15 * MB, true},
+        {u"-20", How::Typed, "C", u"20", 20 * MB, 20 * MB, true},
+        {u"9999999999", How::Typed, "C", u"9999999999", 1000000 * MB - counted, 1000000 * MB, false}, // bounded
+        // Nothing a pad cannot type gets in, so a typo leaves an empty field, which stores nothing.
+        {u"abc", How::Typed, "C", u"", std::nullopt, counted, false},
+        {u" ", How::Typed, "de_DE", u"", std::nullopt, counted, false},
+        {u"\uFF15\uFF10", How::Pasted, "C", u"", std::nullopt, counted, false},
+        {u"", How::Typed, "C", u"", std::nullopt, counted, false},
     };
     for (const Case& c : cases) {
         LocaleScope scope(c.locale);
@@ -147,17 +175,19 @@ TEST(AdjustEditor, TypedTextAgainstTheCycleAndTheStoreRow)
         s.sample(1000 + 200 * MB, 500 + 100 * MB);
         ASSERT_EQ(s.cell().totalBytesForCycle(), counted);
         auto vc = s.open<QuovanAdjustVC>(QStringLiteral("AdjustUsage"), s.cell());
+        const QString input = QString::fromUtf16(c.input);
+        SCOPED_TRACE(input.toStdString() + (c.how == How::Typed ? " typed" : " pasted") + " in " + c.locale);
         EXPECT_EQ(vc->currentUsageLabel()->text(), QStringLiteral("300.00 MB"));
         EXPECT_TRUE(vc->adjustField()->isFirstResponder()) << "outside first run the field takes the keyboard";
-        vc->adjustField()->setText(QString::fromUtf8(c.text));
+        EditorStage::retype(vc->adjustField(), input, c.how);
+        EXPECT_EQ(vc->adjustField()->text(), QString::fromUtf16(c.field));
         EditorStage::tapSave(vc.get());
-        const std::string what = std::string(c.text) + " in " + c.locale;
-        EXPECT_EQ(s.cell().adjustmentForCycle(), c.adjustment) << what;
-        EXPECT_EQ(s.cell().totalBytesForCycle(), c.total) << what;
-        EXPECT_EQ(EditorStage::cellularRow("cycleInCount").toULongLong(), c.reset ? 1000 + 200 * MB : 1000) << what;
-        EXPECT_EQ(EditorStage::cellularRow("cycleOutCount").toULongLong(), c.reset ? 500 + 100 * MB : 500) << what;
-        EXPECT_EQ(EditorStage::cellularRow("rebootInCount").toULongLong(), 0u) << what;
-        EXPECT_NE(s.top(), vc.get()) << "Save always leaves: " << what;
+        EXPECT_EQ(s.cell().adjustmentForCycle(), c.adjustment);
+        EXPECT_EQ(s.cell().totalBytesForCycle(), c.total);
+        EXPECT_EQ(EditorStage::cellularRow("cycleInCount").toULongLong(), c.reset ? 1000 + 200 * MB : 1000);
+        EXPECT_EQ(EditorStage::cellularRow("cycleOutCount").toULongLong(), c.reset ? 500 + 100 * MB : 500);
+        EXPECT_EQ(EditorStage::cellularRow("rebootInCount").toULongLong(), 0u);
+        EXPECT_NE(s.top(), vc.get()) << "Save always leaves";
     }
 }
 
