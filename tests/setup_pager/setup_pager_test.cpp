@@ -19,6 +19,7 @@
 #include "usage/screens/QuovanSummaryCell.h"
 #include "usage/screens/QuovanSummaryVC.h"
 #include "usage/screens/QuovanUsingVC.h"
+#include <QLineEdit>
 #include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
@@ -113,34 +114,98 @@ TEST(SetupPager, PagesInOrderWithoutWrappingAndTheButtonTitle)
     settle();
 }
 
-TEST(SetupPager, DoneSavesEachEditorAndClosesEvenWhenOneRefuses)
+UIAlertView* onlyAlert()
 {
+    auto alerts = UIAlertView::visibleAlertViews();
+    return alerts.size() == 1 ? alerts[0].get() : nullptr;
+}
+
+// The help popovers a page shows when it first appears hold the keys until closed.
+void closeHelps(QuovanFirstRun* setup)
+{
+    for (QuovanIfaEditorVC* editor : {static_cast<QuovanIfaEditorVC*>(setup->vc0()), static_cast<QuovanIfaEditorVC*>(setup->vc1()),
+                                      static_cast<QuovanIfaEditorVC*>(setup->vc2())})
+        for (int press = 0; press < 2 && editor->help()->isShown(); ++press) // More, then Continue
+            pressHelpButton(editor->help());
+}
+
+void toLastPage(QuovanFirstRun* setup)
+{
+    while (setup->currentPageIndex() >= 0 && setup->currentPageIndex() < 3) {
+        tapNext(setup);
+        closeHelps(setup);
+    }
+}
+
+TEST(SetupPager, DoneSavesInOrderAndStaysOnAPageThatRefuses)
+{
+    QuovanUsageModel* m = nullptr;
+    // A custom cycle length of 0 on the first page: Done comes back to it with its alert, nothing is stored.
+    {
+        FirstLaunch f;
+        QuovanFirstRun* setup = f.throughHowTo();
+        ASSERT_NE(setup, nullptr);
+        m = &QuovanUsageModel::defaultModel();
+        closeHelps(setup);
+        UISegmentedControl* seg = setup->vc0()->hdrCell()->seg();
+        tapView(seg, seg->rectForSegment(2).center());
+        settle();
+        ASSERT_NE(setup->vc0()->daysInCycleField(), nullptr);
+        retypeText(setup->vc0()->daysInCycleField()->lineEdit(), QStringLiteral("0"));
+        toLastPage(setup);
+        retypeText(setup->vc2()->adjustField()->lineEdit(), QStringLiteral("2"));
+        tapNext(setup); // Done
+        EXPECT_EQ(f.nav()->topViewController(), static_cast<UIViewController*>(setup)) << "the pager stays";
+        EXPECT_EQ(setup->currentPageIndex(), 0) << "on the page that refused";
+        EXPECT_EQ(setup->navButton()->title(), QStringLiteral("Next"));
+        UIAlertView* alert = onlyAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->title(), QStringLiteral("Entry Error"));
+        EXPECT_EQ(m->cell().daysForCycle(), std::nullopt);
+        EXPECT_EQ(m->cell().quotaForCycle(), std::nullopt) << "the pages after it are not saved";
+        EXPECT_EQ(m->cell().adjustmentForCycle(), std::nullopt);
+        alert->userTappedButtonAtIndex(alert->cancelButtonIndex());
+        settle();
+        // Mended, Done stores every page and closes.
+        retypeText(setup->vc0()->daysInCycleField()->lineEdit(), QStringLiteral("10"));
+        toLastPage(setup);
+        std::weak_ptr<UIViewController> gone = setup->shared_from_this();
+        tapNext(setup);
+        EXPECT_EQ(onlyAlert(), nullptr);
+        EXPECT_EQ(m->cell().daysForCycle(), 10);
+        EXPECT_EQ(m->wifi().daysForCycle(), 10) << "the first run gives both interfaces the cycle";
+        EXPECT_EQ(m->cell().totalBytesForCycle(), 2 * MB);
+        EXPECT_EQ(m->wifi().adjustmentForCycle(), std::nullopt) << "adjustment for the cellular interface only";
+        EXPECT_EQ(f.nav()->viewControllers().size(), 1u) << "back on the summary";
+        settle();
+        EXPECT_TRUE(gone.expired()) << "the pager and its pages are released";
+    }
+    // A refused quota: the cycle before it stays stored, the quota page comes back red.
     FirstLaunch f;
     QuovanFirstRun* setup = f.throughHowTo();
     ASSERT_NE(setup, nullptr);
-    std::weak_ptr<UIViewController> gone = setup->shared_from_this();
-    setup->vc0()->help()->close();
+    m = &QuovanUsageModel::defaultModel();
+    closeHelps(setup);
     setup->vc0()->dayPicker()->userSelectRow(19, 0); // the 20th
     tapNext(setup);
-    setup->vc1()->quotaField()->setText(QStringLiteral("lots")); // refused
-    tapNext(setup);
-    setup->vc2()->adjustField()->setText(QStringLiteral("2"));
-    tapNext(setup);
-    QuovanQuotaVC* quota = setup->vc1();
-    std::shared_ptr<UIViewController> keepQuota = quota->shared_from_this();
+    closeHelps(setup);
+    retypeText(setup->vc1()->quotaField()->lineEdit(), QStringLiteral("abc")); // nothing enters: empty, refused
+    toLastPage(setup);
+    retypeText(setup->vc2()->adjustField()->lineEdit(), QStringLiteral("2"));
     tapNext(setup); // Done
-    QuovanUsageModel& m = QuovanUsageModel::defaultModel();
-    EXPECT_EQ(m.cell().monthDayForCycle(), 20);
-    EXPECT_EQ(m.wifi().monthDayForCycle(), 20) << "the first run gives both interfaces the cycle";
-    EXPECT_EQ(quota->quotaField()->textColor(), UIColor::redColor());
-    EXPECT_EQ(m.cell().quotaForCycle(), std::nullopt);
-    EXPECT_EQ(m.cell().totalBytesForCycle(), 2 * MB);
-    EXPECT_EQ(m.wifi().adjustmentForCycle(), std::nullopt) << "adjustment for the cellular interface only";
-    EXPECT_NE(f.nav()->topViewController(), static_cast<UIViewController*>(setup));
-    EXPECT_EQ(f.nav()->viewControllers().size(), 1u) << "back on the summary";
-    keepQuota.reset();
-    settle();
-    EXPECT_TRUE(gone.expired()) << "the pager and its pages are released";
+    EXPECT_EQ(f.nav()->topViewController(), static_cast<UIViewController*>(setup));
+    EXPECT_EQ(setup->currentPageIndex(), 1);
+    EXPECT_EQ(setup->vc1()->quotaField()->textColor(), UIColor::redColor());
+    EXPECT_EQ(m->cell().monthDayForCycle(), 20) << "the page before keeps what it saved";
+    EXPECT_EQ(m->wifi().monthDayForCycle(), 20);
+    EXPECT_EQ(m->cell().quotaForCycle(), std::nullopt);
+    EXPECT_EQ(m->cell().adjustmentForCycle(), std::nullopt);
+    retypeText(setup->vc1()->quotaField()->lineEdit(), QStringLiteral("250"));
+    toLastPage(setup);
+    tapNext(setup);
+    EXPECT_EQ(m->cell().quotaForCycle(), 250 * MB);
+    EXPECT_EQ(m->cell().totalBytesForCycle(), 2 * MB);
+    EXPECT_EQ(f.nav()->viewControllers().size(), 1u);
 }
 
 TEST(SetupPager, HelpPopoversFollowAWindowResize)

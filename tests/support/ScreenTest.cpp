@@ -89,6 +89,16 @@ void pasteText(QWidget* widget, const QString& text)
     QTest::keySequence(widget, QKeySequence::Paste);
 }
 
+void retypeText(QWidget* widget, const QString& text, bool paste)
+{
+    QTest::keySequence(widget, QKeySequence::SelectAll);
+    QTest::keyClick(widget, Qt::Key_Backspace);
+    if (paste)
+        pasteText(widget, text);
+    else
+        typeText(widget, text);
+}
+
 bool waitUntil(const std::function<bool()>& done)
 {
     QDeadlineTimer deadline(5000);

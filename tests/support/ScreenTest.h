@@ -26,6 +26,9 @@ void tapView(QWidget* widget, QPointF at = QPointF(-1, -1));
 void typeText(QWidget* widget, const QString& text);
 // Puts the text on the clipboard and presses the paste keys on the widget.
 void pasteText(QWidget* widget, const QString& text);
+// Replaces all the text of an editor widget as a user does: select all,
+// delete, then type (or paste) the new text.
+void retypeText(QWidget* widget, const QString& text, bool paste = false);
 // Runs queued work, due timers and pending deletions a few times.
 void settle(int passes = 3);
 // Runs the event loop until done() holds (true) or about five seconds have passed (false).

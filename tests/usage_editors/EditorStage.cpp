@@ -2,7 +2,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "usage/model/QuovanStore.h"
 #include <QLineEdit>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace quovan {
@@ -44,13 +43,7 @@ std::shared_ptr<UIStoryboard> EditorStage::storyboard() { return UIStoryboard::s
 void EditorStage::retype(UITextField* field, const QString& text, How how)
 {
     ASSERT_NE(field, nullptr);
-    QLineEdit* edit = field->lineEdit();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    if (how == How::Typed)
-        typeText(edit, text);
-    else
-        pasteText(edit, text);
+    retypeText(field->lineEdit(), text, how == How::Pasted);
 }
 
 void EditorStage::tapSave(UIViewController* screen)

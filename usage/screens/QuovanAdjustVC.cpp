@@ -84,7 +84,7 @@ bool QuovanAdjustVC::textFieldShouldReturn(UITextField*)
     return true;
 }
 
-void QuovanAdjustVC::saveAction(QObject*)
+bool QuovanAdjustVC::saveAction(QObject*)
 {
     const std::optional<float> x = QuovanEntryText::adjustmentMegabytes(adjustField_ ? adjustField_->text() : QString());
     if (x && ifa_) {
@@ -103,6 +103,7 @@ void QuovanAdjustVC::saveAction(QObject*)
     }
     if (!isFirstRun_)
         popBack();
+    return true;
 }
 
 void QuovanAdjustVC::resetUsage(QObject*)

@@ -22,7 +22,7 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
-    void saveAction(QObject* sender) override;
+    bool saveAction(QObject* sender) override;
     void resetUsage(QObject* sender);
     bool textFieldShouldReturn(UITextField* field) override;
     void actionSheetClickedButtonAtIndex(UIActionSheet* sheet, int buttonIndex) override;

@@ -312,7 +312,7 @@ bool QuovanBillingCycleVC::saveCycleforIfa(QuovanIfaModel* model)
     }
 }
 
-void QuovanBillingCycleVC::saveAction(QObject*)
+bool QuovanBillingCycleVC::saveAction(QObject*)
 {
     QuovanUsageModel& usage = QuovanUsageModel::defaultModel();
     if (!isFirstRun_ && ifa_ == &usage.cell()) {
@@ -320,15 +320,16 @@ void QuovanBillingCycleVC::saveAction(QObject*)
                                          sharedAs<UIActionSheetDelegate>(), localizedString(QStringLiteral("No")),
                                          localizedString(QStringLiteral("Yes")));
         sheet->showInView(view());
-        return;
+        return true;
     }
     if (saveCycleforIfa(ifa_))
-        return;
+        return false;
     if (isFirstRun_)
         saveCycleforIfa(&usage.wifi());
     else
         popBack();
     usage.setIfaDateSync();
+    return true;
 }
 
 void QuovanBillingCycleVC::actionSheetClickedButtonAtIndex(UIActionSheet* sheet, int buttonIndex)

@@ -60,7 +60,7 @@ public:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     void didRotateFromInterfaceOrientation(int fromOrientation) override;
-    void saveAction(QObject* sender) override;
+    bool saveAction(QObject* sender) override;
     void displayHelpDialog();
 
     static QString stringForDay(int day);

@@ -144,11 +144,18 @@ void QuovanFirstRun::firstRunNext(QObject*)
 {
     switch (currentPageIndex()) {
     case 3: {
-        // Each editor stores what it accepts; one that refuses shows why, and the pager closes all the same.
+        // In page order: a page that refuses its entry comes back with its alert
+        // and the pager stays, so nothing refused is taken for done; the pages
+        // before it keep what they stored.
         auto keep = shared_from_this();
-        for (int i = 0; i < 3; ++i)
-            if (auto* v = editor(i))
-                v->saveAction(nullptr);
+        for (int i = 0; i < 3; ++i) {
+            auto* v = editor(i);
+            if (v && !v->saveAction(nullptr)) {
+                navButton_->setTitle(localizedString(QStringLiteral("Next")));
+                pageController_->setViewControllers({pages_[i]}, UIPageViewControllerNavigationDirectionReverse, true);
+                return;
+            }
+        }
         if (UINavigationController* nav = navigationController())
             nav->popViewControllerAnimated(true);
         break;

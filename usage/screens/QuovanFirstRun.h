@@ -1,7 +1,8 @@
 #pragma once
 // The setup pager: the billing cycle, quota, usage adjustment and icon badge
 // pages for the cellular interface, in that order, with a Next/Done button
-// that saves the three editors at the end and closes the pager.
+// that saves the three editors in order at the end and closes the pager
+// once none of them refused.
 #include "platform/ui/AnalyticsTrackedViewController.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIPageViewController.h"

@@ -26,8 +26,9 @@ public:
 
     void didRotateFromInterfaceOrientation(int fromOrientation) override;
     int supportedInterfaceOrientations() override;
-    // The Save button; the setup pager calls it with nullptr.
-    virtual void saveAction(QObject* sender) = 0;
+    // The Save button; the setup pager calls it with nullptr. False when the
+    // entry was refused (nothing stored; the editor shows why).
+    virtual bool saveAction(QObject* sender) = 0;
     QuovanFirstRunHelp* help() const { return help_.get(); }
 
 protected:

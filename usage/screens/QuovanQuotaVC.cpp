@@ -124,18 +124,19 @@ bool QuovanQuotaVC::textFieldShouldReturn(UITextField* field)
     return true;
 }
 
-void QuovanQuotaVC::saveAction(QObject*)
+bool QuovanQuotaVC::saveAction(QObject*)
 {
     const std::optional<ByteCount> quota = QuovanEntryText::quotaBytes(quotaField_ ? quotaField_->text() : QString());
     if (!quota) {
         // Refused (no number, negative, too big): nothing stored.
         quotaField_->setTextColor(UIColor::redColor());
-        return;
+        return false;
     }
     if (ifa_)
         ifa_->setCycleQuota(*quota);
     if (!isFirstRun_)
         popBack();
+    return true;
 }
 
 void QuovanQuotaVC::keyboardWillShow(const UIKeyboardInfo& info)

@@ -32,7 +32,7 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
-    void saveAction(QObject* sender) override;
+    bool saveAction(QObject* sender) override;
 
     int numberOfRowsInSection(UITableView* table, int section) override;
     UITableViewCell* cellForRowAtIndexPath(UITableView* table, const NSIndexPath& indexPath) override;
