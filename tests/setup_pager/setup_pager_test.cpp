@@ -294,7 +294,9 @@ assert c['BillCycle Adjustment'] == 100 * 1048576, c  # nothing counted yet abov
 assert 'BillCycle Adjustment' not in w, w
 for d in (c, w):
     assert isinstance(d['BillCycle Reset Date'], datetime.datetime), d
-    assert d['BillCycle Reset Date'] == datetime.datetime(2024, 6, 5, 0, 0), d
+    # the local midnight of 5 June, which plistlib gives in UTC
+    midnight = datetime.datetime(2024, 6, 5).astimezone(datetime.timezone.utc).replace(tzinfo=None)
+    assert d['BillCycle Reset Date'] == midnight, d
 print('ok')
 )"), preferences});
     ASSERT_TRUE(python.waitForFinished(20000));
