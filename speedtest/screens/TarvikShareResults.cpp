@@ -268,13 +268,20 @@ void TarvikShareResults::shareResultsEmail()
     present(composer);
 }
 
+// The service ends its reply with a line break; as part of an address it
+// would be encoded into the link ("%0A") and break it.
+QUrl TarvikShareResults::linkAddress() const
+{
+    return QUrl(resultURL_.trimmed());
+}
+
 void TarvikShareResults::shareResultsFacebook()
 {
     auto sheet = SLComposeViewController::composeViewControllerForServiceType(SLServiceTypeFacebook);
     if (!sheet)
         return;
     sheet->setInitialText(QStringLiteral("Check out my Mobile Speed Test Results."));
-    sheet->addURL(QUrl(resultURL_));
+    sheet->addURL(linkAddress());
     sheet->setCompletionHandler([](int result) {
         if (result == SLComposeViewControllerResultDone)
             sendEvent(QStringLiteral("Shared Results"), QStringLiteral("Facebook"));
@@ -288,7 +295,7 @@ void TarvikShareResults::shareResultsTwitter()
     if (!sheet)
         return;
     sheet->setInitialText(QStringLiteral("Check out my Mobile Speed Test Results. #tarvik"));
-    sheet->addURL(QUrl(resultURL_));
+    sheet->addURL(linkAddress());
     sheet->setCompletionHandler([](int result) {
         if (result == SLComposeViewControllerResultDone)
             sendEvent(QStringLiteral("Shared Results"), QStringLiteral("Twitter"));

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -81,6 +82,8 @@ private:
     void postRecord();
     void dropConnection();
     void present(const UIViewControllerPtr& controller);
+    // The link as the address a post attaches.
+    QUrl linkAddress() const;
 
     std::weak_ptr<UIViewController> vc_;
     NSIndexPath selIndex_;

@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,10 @@ TEST(Sharing, EachChoicePostsAtMostOnceAndEndsInItsShare)
             EXPECT_EQ(sheet->serviceType(), choice == 1 ? SLServiceTypeFacebook : SLServiceTypeTwitter);
             EXPECT_EQ(sheet->initialText(), choice == 1 ? QStringLiteral("Check out my Mobile Speed Test Results.")
                                                         : QStringLiteral("Check out my Mobile Speed Test Results. #tarvik"));
+            // The post attaches the link as an address, without the reply's line break.
+            auto* body = sheet->view()->findChild<QTextBrowser*>();
+            ASSERT_NE(body, nullptr);
+            EXPECT_EQ(body->toPlainText().split(QLatin1Char('\n')).last().toStdString(), link.trimmed().toStdString());
         }
         if (auto* sms = dynamic_cast<MFMessageComposeViewController*>(shown)) {
             EXPECT_EQ(sms->body(), QStringLiteral("Check out my Mobile Speed Test Results. ") + link);
