@@ -137,6 +137,14 @@ void TarvikLibMainVC::viewDidLoad()
     table_->reloadData();
 }
 
+void TarvikLibMainVC::viewWillAppear(bool animated)
+{
+    AnalyticsTrackedViewController::viewWillAppear(animated);
+    // The server may have been chosen meanwhile, in the chooser pushed from
+    // this tab or from About.
+    refreshServerHeader();
+}
+
 void TarvikLibMainVC::viewDidAppear(bool animated)
 {
     AnalyticsTrackedViewController::viewDidAppear(animated);
@@ -295,28 +303,49 @@ void TarvikLibMainVC::setNetworkLabel(const QString& name)
     netInfoCell_->netLbl->setText(name.isEmpty() ? QStringLiteral("Unknown Network") : name);
 }
 
-bool TarvikLibMainVC::locateServer()
+void TarvikLibMainVC::setServerLabel(const QString& text, bool namesServer)
+{
+    netInfoCell_->srvLbl->setText(text);
+    headerNamesServer_ = namesServer;
+}
+
+bool TarvikLibMainVC::showLocatedServer()
 {
     TarvikTcpSrvr& l = locator();
-    if (!l.serverURL().isNull()) {
-        netInfoCell_->srvLbl->setText(QStringLiteral("Server: %1").arg(l.serverCity()));
-        if (l.ifa() == 2 || l.ifa() == 3)
-            netInfoCell_->iconView->setImage(UIImage::imageNamed(headerIconName(l.ifa())));
-        setNetworkLabel(l.netName());
+    if (l.serverURL().isNull())
+        return false;
+    setServerLabel(QStringLiteral("Server: %1").arg(l.serverCity()), true);
+    if (l.ifa() == 2 || l.ifa() == 3)
+        netInfoCell_->iconView->setImage(UIImage::imageNamed(headerIconName(l.ifa())));
+    setNetworkLabel(l.netName());
+    return true;
+}
+
+void TarvikLibMainVC::refreshServerHeader()
+{
+    if (!netInfoCell_ || driver().bTesting())
+        return; // a running test shows its own server
+    if (!showLocatedServer() && headerNamesServer_)
+        setServerLabel(QString()); // the shown server is no longer the one a test would use
+}
+
+bool TarvikLibMainVC::locateServer()
+{
+    if (showLocatedServer())
         return true;
-    }
-    netInfoCell_->srvLbl->setText(QStringLiteral("Locating Server..."));
+    TarvikTcpSrvr& l = locator();
+    setServerLabel(QStringLiteral("Locating Server..."));
     l.setDelegate(this);
     const int result = l.locate();
     if (result == 2) {
         alertSpeedSrvr_ = showAlert(QStringLiteral("Speed Test Error"),
                                     QStringLiteral("Could not determine location.  Enable Location Services or Manual Choose a Server."),
                                     true, QStringLiteral("OK"), {QStringLiteral("Choose Server")});
-        netInfoCell_->srvLbl->setText(QStringLiteral("No Test Server Found"));
+        setServerLabel(QStringLiteral("No Test Server Found"));
     } else if (result == 1) {
         alertSpeedSrvr_ = showAlert(QStringLiteral("Speed Test Error"), QStringLiteral("No Internet Connection"), false,
                                     QStringLiteral("OK"));
-        netInfoCell_->srvLbl->setText(QStringLiteral("No Internet Connection"));
+        setServerLabel(QStringLiteral("No Internet Connection"));
     }
     return false;
 }
@@ -433,7 +462,7 @@ void TarvikLibMainVC::alertViewClickedButtonAtIndex(UIAlertView* alertView, int 
     if (alertView && alertView == alertSpeedSrvrErr_.lock().get()) {
         if (buttonIndex == 1)
             locator().locate();
-        netInfoCell_->srvLbl->setText(QString());
+        setServerLabel(QString());
         return;
     }
     const bool chooser = alertView && (alertView == alertSpeedTest_.lock().get() || alertView == alertSpeedSrvr_.lock().get());
@@ -580,7 +609,7 @@ void TarvikLibMainVC::TarvikTcpSrvrFound(TarvikTcpSrvr* l)
     setHeaderIcon(l->ifa(), true);
     meterCell_->ifaIcon->setImage(UIImage());
     setNetworkLabel(l->netName());
-    netInfoCell_->srvLbl->setText(QStringLiteral("Server: %1").arg(l->serverCity()));
+    setServerLabel(QStringLiteral("Server: %1").arg(l->serverCity()), true);
     // A tap on "Test Again" that had no server starts the test once one is found.
     if (testPhase_ == TestPhaseFinished)
         startSpeedTest(nullptr);
@@ -597,7 +626,7 @@ void TarvikLibMainVC::TarvikTcpSrvrError(TarvikTcpSrvr* l, const TarvikError& er
     setHeaderIcon(l->ifa(), false);
     meterCell_->ifaIcon->setImage(UIImage());
     setNetworkLabel(l->netName());
-    netInfoCell_->srvLbl->setText(QString());
+    setServerLabel(QString());
 }
 
 // --- Tracer -------------------------------------------------------------

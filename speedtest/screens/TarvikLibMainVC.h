@@ -54,6 +54,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void didRotateFromInterfaceOrientation(int fromOrientation) override;
@@ -123,6 +124,11 @@ public:
 
 private:
     void placeAbortButton();
+    // The header's server line; namesServer: it names the locator's server.
+    void setServerLabel(const QString& text, bool namesServer = false);
+    // The locator's server, its network and icon in the header; false when it has none.
+    bool showLocatedServer();
+    void refreshServerHeader();
     void setHeaderIcon(int ifa, bool showCellWarning);
     void setNetworkLabel(const QString& name);
     void reload();
@@ -139,6 +145,7 @@ private:
     bool biPad_ = false;
     bool biPhone4_ = false;
     bool traceFailed_ = false; // the trace started but could not probe
+    bool headerNamesServer_ = false;
     QPointer<VazPopoverMenu> popMenu_;
     std::shared_ptr<TarvikShareMenuVC> shareVC_;
     std::shared_ptr<TarvikShareResults> shareResults_;

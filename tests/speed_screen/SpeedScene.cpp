@@ -46,7 +46,8 @@ SpeedScene::SpeedScene(int idiom, std::shared_ptr<TarvikLibMainVC> screen)
     nav = std::make_shared<UINavigationController>(screen_);
     nav->setStoryboardScene(sb, QStringLiteral("SpeedTestNav"));
     tabs = std::make_shared<UITabBarController>();
-    tabs->setViewControllers({std::make_shared<UIViewController>(), nav});
+    usageNav = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+    tabs->setViewControllers({usageNav, nav});
     tabs->setSelectedIndex(1);
     window = std::make_unique<UIWindow>();
     window->setRootViewController(tabs);

@@ -1,7 +1,7 @@
 #pragma once
 // The speed-test tab in a window, as the application shows it: its
 // storyboard's navigation stack in tab 1 of a tab bar, the test screen on
-// top. The process-wide locator is given a loopback server first, so that
+// top; tab 0 holds a navigation stack of its own. The process-wide locator is given a loopback server first, so that
 // loading the screen starts no search.
 #include "platform/ui/UIKit.h"
 #include "speedtest/screens/TarvikLibMainVC.h"
@@ -28,6 +28,7 @@ struct SpeedScene {
 
     std::shared_ptr<TarvikLibMainVC> screen_;
     std::shared_ptr<UINavigationController> nav;
+    std::shared_ptr<UINavigationController> usageNav; // tab 0, where About pushes its screens
     std::shared_ptr<UITabBarController> tabs;
     std::unique_ptr<UIWindow> window;
 };

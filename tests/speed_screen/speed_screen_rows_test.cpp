@@ -2,12 +2,15 @@
 // state and rating in each phase, the driver's and locator's alerts, the
 // trace's endings and the abort button's place.
 #include "platform/services/Analytics.h"
+#include "platform/foundation/Plist.h"
 #include "speedtest/engine/TarvikHistory.h"
+#include "speedtest/screens/TarvikChooseSrvr.h"
 #include "speedtest/screens/TarvikLibRatingCell.h"
 #include "tests/speed_screen/SpeedScene.h"
 #include "tests/support/ScreenTest.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -487,6 +490,62 @@ TEST_F(SpeedScreenRows, AShareChoiceSharesTheResultAndCloseOnlyCloses)
     settle();
     dismissShownAlertsAndSheets();
     UIApplication::setURLOpener({});
+}
+
+} // namespace
+} // namespace quovan
+
+namespace quovan {
+namespace {
+
+// The chooser pushed on a tab's stack, one of its rows tapped, then Back.
+void chooseInChooser(SpeedScene& scene, UINavigationController* nav, int row)
+{
+    auto chooser = std::dynamic_pointer_cast<TarvikChooseSrvr>(
+        scene.screen()->storyboard()->instantiateViewControllerWithIdentifier(QStringLiteral("ChooseServer")));
+    ASSERT_NE(chooser, nullptr);
+    nav->pushViewController(chooser, false);
+    settle();
+    tapView(chooser->table()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0)));
+    settle();
+    nav->popViewControllerAnimated(false);
+    settle();
+}
+
+TEST_F(SpeedScreenRows, TheHeaderShowsTheServerChosenMeanwhileFromThisTabOrAbout)
+{
+    QTemporaryDir dir;
+    const QString sites = dir.filePath(QStringLiteral("sites.plist"));
+    ASSERT_TRUE(writePlistFile(sites, QVariantList{QVariantMap{{"site", "localhost"}, {"city", "Loopback"}, {"country", "ZZ"}},
+                                                   QVariantMap{{"site", "second"}, {"city", "Second"}, {"country", "ZZ"}}}));
+    SpeedScene scene;
+    TarvikTcpSrvr::setSiteListPathForTesting(sites);
+    TarvikLibMainVC* s = scene.screen();
+    ASSERT_EQ(s->netInfoCell()->srvLbl->text().toStdString(), "Server: Loopback");
+
+    chooseInChooser(scene, scene.nav.get(), 2);
+    EXPECT_EQ(scene.topScreen(), s);
+    EXPECT_EQ(s->netInfoCell()->srvLbl->text().toStdString(), "Server: Second") << "chosen from the tab";
+
+    // From About, on the other tab: the header follows when this tab is shown again.
+    scene.tabs->setSelectedIndex(0);
+    settle();
+    chooseInChooser(scene, scene.usageNav.get(), 1);
+    scene.tabs->setSelectedIndex(1);
+    settle();
+    EXPECT_EQ(s->netInfoCell()->srvLbl->text().toStdString(), "Server: Loopback");
+
+    // The automatic choice leaves no server until the next search: none is named.
+    scene.tabs->setSelectedIndex(0);
+    settle();
+    chooseInChooser(scene, scene.usageNav.get(), 0);
+    scene.tabs->setSelectedIndex(1);
+    settle();
+    EXPECT_TRUE(s->netInfoCell()->srvLbl->text().isEmpty()) << s->netInfoCell()->srvLbl->text().toStdString();
+    EXPECT_EQ(s->testPhase(), 0) << "showing the tab starts nothing";
+
+    TarvikTcpSrvr::defaultModel().saveSelectedServer(std::nullopt);
+    useLoopbackSiteList();
 }
 
 } // namespace
