@@ -30,11 +30,11 @@ void useLoopbackSiteList()
     UserDefaults::standard().setObject(QStringLiteral("%@"), SpeedTestSettings::kPoolPatternKey);
 }
 
-SpeedScene::SpeedScene(int idiom, std::shared_ptr<TarvikLibMainVC> screen)
+SpeedScene::SpeedScene(int idiom, std::shared_ptr<TarvikLibMainVC> screen, bool searchAtLoad)
 {
     UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
     useLoopbackSiteList();
-    TarvikTcpSrvr::defaultModel().setServer(loopbackServer());
+    TarvikTcpSrvr::defaultModel().setServer(searchAtLoad ? std::nullopt : std::optional<QVariantMap>(loopbackServer()));
     registerTarvikLibMeterStoryboards();
     auto sb = UIStoryboard::storyboardWithName(speedTestStoryboardName(idiom == UIUserInterfaceIdiomPad));
     if (screen) {

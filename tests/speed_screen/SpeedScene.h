@@ -1,8 +1,9 @@
 #pragma once
 // The speed-test tab in a window, as the application shows it: its
 // storyboard's navigation stack in tab 1 of a tab bar, the test screen on
-// top; tab 0 holds a navigation stack of its own. The process-wide locator is given a loopback server first, so that
-// loading the screen starts no search.
+// top; tab 0 holds a navigation stack of its own. The process-wide locator
+// is given a loopback server first, so that loading the screen starts no
+// search (unless searchAtLoad).
 #include "platform/ui/UIKit.h"
 #include "speedtest/screens/TarvikLibMainVC.h"
 
@@ -12,7 +13,8 @@ namespace quovan {
 
 struct SpeedScene {
     // screen: a screen of the test's own (a recording subclass); default the storyboard's.
-    explicit SpeedScene(int idiom = UIUserInterfaceIdiomPhone, std::shared_ptr<TarvikLibMainVC> screen = nullptr);
+    explicit SpeedScene(int idiom = UIUserInterfaceIdiomPhone, std::shared_ptr<TarvikLibMainVC> screen = nullptr,
+                        bool searchAtLoad = false);
     ~SpeedScene();
 
     TarvikLibMainVC* screen() const { return screen_.get(); }

@@ -1,6 +1,7 @@
 // The whole tab on loopback through the real screen: a click on "Begin
 // Test", the project's NDT test server, the web service's stand-in, a route
 // trace to 127.0.0.1, the history file read back by Python's plistlib.
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/services/LocationManager.h"
 #include "speedtest/engine/TarvikHistory.h"
@@ -173,6 +174,68 @@ TEST_F(SpeedScreenEndToEnd, ACompleteTestIsTracedStoredSubmittedAndRated)
     scene.table()->userSelectRow(NSIndexPath::indexPathForRow(0, 0));
     settle();
     EXPECT_EQ(scene.topScreen()->storyboardIdentifier(), QStringLiteral("Result Details"));
+}
+
+// The README's recipe for the loopback test: the indented block of its
+// section that writes the preferences, exactly as written there.
+QString readmePreferencesRecipe()
+{
+    QFile readme(QStringLiteral(QUOVAN_SOURCE_DIR "/README.md"));
+    if (!readme.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype section = text.indexOf(QStringLiteral("## Trying the speed test on loopback"));
+    const qsizetype start = text.indexOf(QStringLiteral("\n    python3 "), section);
+    if (section < 0 || start < 0)
+        return QString();
+    QStringList lines;
+    for (const QString& line : text.mid(start + 1).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("    ")))
+            break;
+        lines << line.mid(4);
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+TEST_F(SpeedScreenEndToEnd, TheReadmesLoopbackRecipeRunsATest)
+{
+    if (!icmpSocketPossible())
+        GTEST_SKIP() << "no ICMP socket can be made here (needs root or ping_group_range)";
+    const QString recipe = readmePreferencesRecipe();
+    ASSERT_TRUE(recipe.contains(QStringLiteral("Selected Server"))) << "no recipe found in the README";
+    NdtServerScript script; // the server's own address, 127.0.0.1 (its port is the test's)
+    script.downloadSeconds = 0.3;
+    script.uploadSeconds = 0.5;
+    useNdtServer(script);
+
+    // With the program closed, as the README says.
+    UserDefaults::standard().synchronize();
+    UserDefaults::resetStandardForTesting();
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), recipe});
+    ASSERT_TRUE(shell.waitForFinished(20000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    // What the program's locator loads at its start.
+    TarvikTcpSrvr started;
+    ASSERT_TRUE(started.selectedServer().has_value()) << "the recipe's choice was dropped";
+    TarvikTcpSrvr::defaultModel().setSelectedServer(started.selectedServer());
+
+    auto recording = std::make_shared<RecordingScreen>();
+    SpeedScene scene(UIUserInterfaceIdiomPhone, recording, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->netInfoCell()->srvLbl->text() == QStringLiteral("Server: Loopback"); },
+                                30000))
+        << recording->netInfoCell()->srvLbl->text().toStdString();
+    tapStart(scene, 2);
+    const bool ended = QTest::qWaitFor([&] { return recording->testPhase() == 5 && !driver().bTesting(); }, 60000);
+    TarvikTcpSrvr::defaultModel().saveSelectedServer(std::nullopt);
+    ASSERT_TRUE(ended);
+    settle();
+    EXPECT_FALSE(recording->bAbort()) << "the test ended without a result";
+    EXPECT_TRUE(QFile::exists(TarvikHistory::filePath())) << "the result is stored";
+    const auto session = ndt->waitForSession();
+    ASSERT_TRUE(session.has_value());
+    EXPECT_TRUE(session->finished);
+    EXPECT_GT(session->uploadBytes, 0);
 }
 
 TEST_F(SpeedScreenEndToEnd, AServerThatClosesAtOnceIsTooBusyAndTestAgainFindsAnother)
