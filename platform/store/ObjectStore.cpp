@@ -395,6 +395,13 @@ struct ManagedObjectContext::Impl {
                     return false;
                 }
             }
+            // Stores made before an index was declared get it here too. An
+            // index only speeds reads up: a store that cannot take one (read
+            // only, say) is still used.
+            for (const AttributeDescription& a : entity.attributes)
+                if (a.indexed)
+                    q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                               .arg(quoted(entity.name + QLatin1Char('_') + a.name), quoted(entity.name), quoted(a.name)));
         }
         return true;
     }
@@ -511,6 +518,9 @@ struct ManagedObjectContext::Impl {
                 return true;
         return false;
     }
+
+    bool prepareScan(const QString& entity, const QStringList& keys, std::vector<AttributeType>& types,
+                     QStringList& columns, sqlite3*& handle, QString* error) const;
 
     // The connection's own handle, when Qt's driver is SQLite's.
     sqlite3* sqliteHandle() const
@@ -894,46 +904,23 @@ ScannedValue scannedColumn(sqlite3_stmt* stmt, int column, AttributeType type)
 
 } // namespace
 
-std::optional<size_t> ManagedObjectContext::scanStoredRows(const QString& entity, const QStringList& keys,
-                                                           const std::function<void(const ScannedValue*)>& row,
-                                                           QString* error)
+namespace {
+
+// Runs one read of stored rows and hands each row's values to row; the
+// number of rows, or nullopt (and *error) when the read fails.
+std::optional<size_t> runScan(sqlite3* handle, const QString& sql, const std::vector<double>& binds,
+                              const std::vector<AttributeType>& types,
+                              const std::function<void(const ScannedValue*)>& row, QString* error)
 {
-    const int index = d->entityIndex(entity);
-    if (index < 0) {
-        setError(error, QStringLiteral("unknown entity %1").arg(entity));
-        return std::nullopt;
-    }
-    if (d->hasPending(index)) {
-        setError(error, QStringLiteral("%1 has pending changes").arg(entity));
-        return std::nullopt;
-    }
-    const EntityDescription& description = d->model.entities[size_t(index)];
-    std::vector<AttributeType> types;
-    QStringList columns;
-    for (const QString& key : keys) {
-        const auto it = std::find_if(description.attributes.begin(), description.attributes.end(),
-                                     [&](const AttributeDescription& a) { return a.name == key; });
-        if (it == description.attributes.end() || (it->type != AttributeType::Date && it->type != AttributeType::Integer64)) {
-            setError(error, QStringLiteral("%1 has no date or count attribute %2").arg(entity, key));
-            return std::nullopt;
-        }
-        types.push_back(it->type);
-        columns << quoted(key);
-    }
-    sqlite3* handle = d->sqliteHandle();
-    if (!handle || keys.isEmpty()) {
-        setError(error, QStringLiteral("no SQLite connection to read %1 from").arg(entity));
-        return std::nullopt;
-    }
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                               .arg(columns.join(QStringLiteral(", ")), quoted(entity), quoted(kPrimaryKey))
-                               .toUtf8();
+    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
         setError(error, QString::fromUtf8(sqlite3_errmsg(handle)));
         sqlite3_finalize(stmt);
         return std::nullopt;
     }
+    for (size_t i = 0; i < binds.size(); ++i)
+        sqlite3_bind_double(stmt, int(i) + 1, binds[i]);
     QVarLengthArray<ScannedValue, 8> values(qsizetype(types.size()));
     size_t count = 0;
     int step;
@@ -949,6 +936,100 @@ std::optional<size_t> ManagedObjectContext::scanStoredRows(const QString& entity
     if (step != SQLITE_DONE)
         return std::nullopt;
     return count;
+}
+
+} // namespace
+
+// What a bulk read of keys needs: their types, the quoted columns and the
+// connection; false (and *error) for reads scanStoredRows does not make.
+bool ManagedObjectContext::Impl::prepareScan(const QString& entity, const QStringList& keys,
+                                             std::vector<AttributeType>& types, QStringList& columns,
+                                             sqlite3*& handle, QString* error) const
+{
+    const int index = entityIndex(entity);
+    if (index < 0) {
+        setError(error, QStringLiteral("unknown entity %1").arg(entity));
+        return false;
+    }
+    if (hasPending(index)) {
+        setError(error, QStringLiteral("%1 has pending changes").arg(entity));
+        return false;
+    }
+    const EntityDescription& description = model.entities[size_t(index)];
+    for (const QString& key : keys) {
+        const auto it = std::find_if(description.attributes.begin(), description.attributes.end(),
+                                     [&](const AttributeDescription& a) { return a.name == key; });
+        if (it == description.attributes.end() || (it->type != AttributeType::Date && it->type != AttributeType::Integer64)) {
+            setError(error, QStringLiteral("%1 has no date or count attribute %2").arg(entity, key));
+            return false;
+        }
+        types.push_back(it->type);
+        columns << quoted(key);
+    }
+    handle = sqliteHandle();
+    if (!handle || keys.isEmpty()) {
+        setError(error, QStringLiteral("no SQLite connection to read %1 from").arg(entity));
+        return false;
+    }
+    return true;
+}
+
+std::optional<size_t> ManagedObjectContext::scanStoredRows(const QString& entity, const QStringList& keys,
+                                                           const std::function<void(const ScannedValue*)>& row,
+                                                           QString* error)
+{
+    std::vector<AttributeType> types;
+    QStringList columns;
+    sqlite3* handle = nullptr;
+    if (!d->prepareScan(entity, keys, types, columns, handle, error))
+        return std::nullopt;
+    return runScan(handle,
+                   QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                       .arg(columns.join(QStringLiteral(", ")), quoted(entity), quoted(kPrimaryKey)),
+                   {}, types, row, error);
+}
+
+std::optional<size_t> ManagedObjectContext::scanStoredRowsFrom(const QString& entity, const QStringList& keys,
+                                                               int required, const QDateTime& from, int before,
+                                                               const std::function<void(const ScannedValue*)>& row,
+                                                               QString* error)
+{
+    std::vector<AttributeType> types;
+    QStringList columns;
+    sqlite3* handle = nullptr;
+    if (!d->prepareScan(entity, keys, types, columns, handle, error))
+        return std::nullopt;
+    if (types.front() != AttributeType::Date || required < 1 || required > columns.size()) {
+        setError(error, QStringLiteral("a range read of %1 starts at a date and needs it").arg(entity));
+        return std::nullopt;
+    }
+    QStringList present;
+    for (int i = 0; i < required; ++i)
+        present << columns[i] + QStringLiteral(" IS NOT NULL");
+    const QString select = columns.join(QStringLiteral(", "));
+    const QString where = present.join(QStringLiteral(" AND "));
+    const QString& key = columns.front();
+    const QString pk = quoted(kPrimaryKey);
+    const double seconds = double(from.toMSecsSinceEpoch()) / 1000.0;
+    // The rows just before the range, newest first from the index, then in order.
+    std::vector<std::vector<ScannedValue>> earlier;
+    const auto read = runScan(handle,
+                              QStringLiteral("SELECT %1 FROM %2 WHERE %3 < ? AND %4 ORDER BY %3 DESC, %5 DESC LIMIT %6")
+                                  .arg(select, quoted(entity), key, where, pk)
+                                  .arg(std::max(0, before)),
+                              {seconds}, types,
+                              [&](const ScannedValue* v) { earlier.emplace_back(v, v + types.size()); }, error);
+    if (!read)
+        return std::nullopt;
+    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it)
+        row(it->data());
+    const auto inRange = runScan(handle,
+                                 QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %4 ORDER BY %3, %5")
+                                     .arg(select, quoted(entity), key, where, pk),
+                                 {seconds}, types, row, error);
+    if (!inRange)
+        return std::nullopt;
+    return *read + *inRange;
 }
 
 bool ManagedObjectContext::hasChanges() const

@@ -25,6 +25,7 @@ enum class AttributeType {
 struct AttributeDescription {
     QString name;
     AttributeType type;
+    bool indexed = false; // an index on the column, for range reads and ordered first pages
 };
 
 struct EntityDescription {
@@ -103,6 +104,16 @@ public:
     std::optional<size_t> scanStoredRows(const QString& entity, const QStringList& keys,
                                          const std::function<void(const ScannedValue* values)>& row,
                                          QString* error = nullptr);
+
+    // The same for the rows whose first key (a Date) lies at or after from,
+    // in that key's order (stored order among equal ones), after the up to
+    // `before` rows that lie just before from; rows where any of the first
+    // `required` keys is unset are left out. Reads through an index of the
+    // first key where the entity has one.
+    std::optional<size_t> scanStoredRowsFrom(const QString& entity, const QStringList& keys, int required,
+                                             const QDateTime& from, int before,
+                                             const std::function<void(const ScannedValue* values)>& row,
+                                             QString* error = nullptr);
 
     bool hasChanges() const;
     // Commits every pending change in one transaction; on failure nothing is

@@ -34,9 +34,9 @@ void fail(const QString& error, const QString& details, const QString& message)
     (handler ? handler : defaultFailureHandler)(message);
 }
 
-AttributeDescription attr(const char* name, AttributeType type)
+AttributeDescription attr(const char* name, AttributeType type, bool indexed = false)
 {
-    return {QString::fromLatin1(name), type};
+    return {QString::fromLatin1(name), type, indexed};
 }
 
 EntityDescription interfaceEntity(const char* name)
@@ -58,7 +58,7 @@ const ManagedObjectModel& QuovanStore::managedObjectModel()
     static const ManagedObjectModel model{
         QStringLiteral("Quovan"),
         {{QStringLiteral("History"),
-          {attr("timeStamp", T::Date), attr("CellIn", T::Integer64), attr("CellOut", T::Integer64),
+          {attr("timeStamp", T::Date, true), attr("CellIn", T::Integer64), attr("CellOut", T::Integer64),
            attr("WifiIn", T::Integer64), attr("WifiOut", T::Integer64), attr("rebootDate", T::Date),
            attr("latitude", T::Double), attr("longitude", T::Double)}},
          interfaceEntity("Cellular"),

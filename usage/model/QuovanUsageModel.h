@@ -100,7 +100,11 @@ private:
     struct DayHistoryCache {
         std::vector<DayUsageEntry> list;
         QDateTime builtAt; // invalid: nothing cached
+        // The last days alone, read from the rows of those days.
+        std::vector<DayUsageEntry> recent;
+        QDateTime recentBuiltAt;
     };
+    std::optional<std::vector<DayUsageEntry>> buildRecentDayHistory(const QuovanIfaModel* ifa, size_t days);
     DayHistoryCache historyCell_, historyWifi_;
     bool haveReading_ = false; // the reader has delivered one good reading
 };
