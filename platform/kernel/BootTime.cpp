@@ -32,7 +32,16 @@ QByteArray readSmallFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return file.read(1 << 20); // /proc files report size 0: read up to a bound
+    // /proc files report size 0: read up to a bound, a page at a time, since
+    // the kernel makes a buffer of the size asked for each read of /proc/sys.
+    QByteArray out;
+    while (out.size() < (1 << 20)) {
+        const QByteArray part = file.read(4096);
+        if (part.isEmpty())
+            break;
+        out += part;
+    }
+    return out;
 }
 
 struct Remembered {
