@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/LaunchWrites.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
@@ -273,6 +274,10 @@ bool UserDefaults::synchronize()
     std::lock_guard lock(d->mutex);
     if (!d->dirty)
         return true;
+    if (LaunchWrites::held()) {
+        d->queueFlushLocked();
+        return true;
+    }
     return d->writeLocked();
 }
 

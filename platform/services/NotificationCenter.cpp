@@ -1,6 +1,7 @@
 #include "platform/services/NotificationCenter.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/LaunchWrites.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Paths.h"
@@ -110,8 +111,30 @@ struct NotificationCenter::Impl {
         }
     }
 
+    bool saveQueued = false;
+
+    ~Impl()
+    {
+        if (saveQueued)
+            write();
+    }
+
+    // At once, or while the program launches at the event loop's next pass.
     void save()
     {
+        if (!LaunchWrites::held()) {
+            write();
+            return;
+        }
+        if (saveQueued || !QCoreApplication::instance())
+            return;
+        saveQueued = true;
+        QTimer::singleShot(0, &timer, [this] { write(); });
+    }
+
+    void write()
+    {
+        saveQueued = false;
         QVariantList list;
         for (const Scheduled& s : scheduled) {
             QVariantMap entry{{QStringLiteral("handle"), QString::fromLatin1(s.handle)},

@@ -1,4 +1,5 @@
 #include "platform/ui/UIApplication.h"
+#include "platform/foundation/LaunchWrites.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/BackgroundFetch.h"
 #include "platform/ui/RatingPromptAlert.h"
@@ -51,6 +52,7 @@ void UIApplication::setDelegate(std::shared_ptr<UIApplicationDelegate> delegate)
 
 bool UIApplication::launch(std::shared_ptr<UIApplicationDelegate> delegate, const QString& mainStoryboard)
 {
+    const LaunchWrites::Hold hold;
     delegate_ = std::move(delegate);
     UIWindow* window = nullptr;
     if (!mainStoryboard.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/LaunchWrites.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Paths.h"
@@ -168,6 +169,32 @@ TEST_F(UserDefaultsTest, ChangesReachTheDiskWithoutAnExplicitSynchronize)
         defaults.setInteger(2, "Display Badge");
     } // and at the end of the store's life
     EXPECT_EQ(UserDefaults(path()).integerForKey("Display Badge"), 2);
+}
+
+TEST_F(UserDefaultsTest, ALaunchLeavesItsSynchronizesToOneWriteAtTheLoopsFirstPass)
+{
+    {
+        UserDefaults defaults(path());
+        {
+            const LaunchWrites::Hold launching;
+            defaults.setInteger(1, "Display Badge");
+            EXPECT_TRUE(defaults.synchronize());
+            defaults.setInteger(2, "Display Units");
+            defaults.synchronize();
+            EXPECT_FALSE(QFile::exists(path())); // the window is not kept waiting for the disk
+        }
+        runLoopOnePass();
+        const UserDefaults read(path());
+        EXPECT_EQ(read.integerForKey("Display Badge"), 1);
+        EXPECT_EQ(read.integerForKey("Display Units"), 2);
+        defaults.setInteger(3, "Display Badge");
+        EXPECT_TRUE(defaults.synchronize()); // after the launch, at once
+        EXPECT_EQ(UserDefaults(path()).integerForKey("Display Badge"), 3);
+        const LaunchWrites::Hold quitEarly;
+        defaults.setInteger(4, "Display Badge");
+        defaults.synchronize();
+    } // a quit before the loop ran still writes
+    EXPECT_EQ(UserDefaults(path()).integerForKey("Display Badge"), 4);
 }
 
 TEST_F(UserDefaultsTest, MalformedFileIsKeptAsideAndTheStoreStartsEmpty)

@@ -1,6 +1,7 @@
 #include "platform/services/NotificationCenter.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/LaunchWrites.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/Paths.h"
@@ -166,6 +167,28 @@ TEST_F(NotificationCenterTest, ScheduledNotificationsAndTheBadgeSurviveARestart)
     // Delivered ones are gone from the file.
     EXPECT_TRUE(restart().scheduledLocalNotifications().empty());
     EXPECT_EQ(NotificationCenter::shared().applicationIconBadgeNumber(), 42);
+}
+
+TEST_F(NotificationCenterTest, ALaunchWritesItsSchedulesOnceAtTheLoopsFirstPass)
+{
+    {
+        const LaunchWrites::Hold launching;
+        NotificationCenter& centre = NotificationCenter::shared();
+        centre.scheduleLocalNotification(at("Cellular resets", kStart.addDays(3)));
+        centre.scheduleLocalNotification(at("Wi-Fi resets", kStart.addDays(4)));
+        EXPECT_FALSE(QFile::exists(file())); // the window is not kept waiting for the disk
+    }
+    runLoopOnePass();
+    ASSERT_TRUE(QFile::exists(file()));
+    std::vector<LocalNotification> kept;
+    for (const auto& scheduled : restart().scheduledLocalNotifications())
+        kept.push_back(scheduled.second);
+    EXPECT_EQ(bodies(kept), QStringList({"Cellular resets", "Wi-Fi resets"}));
+    {
+        const LaunchWrites::Hold quitEarly;
+        NotificationCenter::shared().setApplicationIconBadgeNumber(7);
+    } // a quit before the loop ran still writes
+    EXPECT_EQ(restart().applicationIconBadgeNumber(), 7);
 }
 
 TEST_F(NotificationCenterTest, AnIdentifierReplacesItsPendingNotificationAcrossRestarts)
