@@ -1,6 +1,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/CGContext.h"
 #include "platform/ui/UIPasteboard.h"
+#include "platform/ui/UITableViewCell.h"
 #include <QFontMetricsF>
 
 namespace quovan {
@@ -15,12 +16,31 @@ void UILabel::setText(const QString& text)
     if (text == text_ && text.isNull() == text_.isNull())
         return;
     text_ = text;
+    textWidth_.reset();
+    sizeChanged();
     update();
+}
+
+void UILabel::sizeChanged()
+{
+    // A cell sizes its labels by their texts: a new text is laid out again
+    // with its row (once per pass, however many labels change).
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* cell = qobject_cast<UITableViewCell*>(w)) {
+            // The cell's own layout sets what it measures: no second pass for that.
+            if (!cell->isLayingOut())
+                cell->setNeedsLayout();
+            return;
+        }
 }
 
 void UILabel::setFont(const UIFont& font)
 {
+    if (font == font_)
+        return;
     font_ = font;
+    textWidth_.reset();
+    sizeChanged();
     update();
 }
 
@@ -51,19 +71,29 @@ void UILabel::setTextAlignment(int alignment)
 void UILabel::setNumberOfLines(int lines)
 {
     lines_ = std::max(0, lines);
+    sizeChanged();
     update();
 }
 
 void UILabel::setAdjustsFontSizeToFitWidth(bool adjusts)
 {
     adjusts_ = adjusts;
+    sizeChanged();
     update();
 }
 
 void UILabel::setMinimumScaleFactor(double factor)
 {
     minScale_ = std::clamp(factor, 0.0, 1.0);
+    sizeChanged();
     update();
+}
+
+double UILabel::lineWidth() const
+{
+    if (!textWidth_)
+        textWidth_ = QFontMetricsF(font_).horizontalAdvance(text_);
+    return *textWidth_;
 }
 
 UIFont UILabel::fittedFont(double width) const
@@ -71,7 +101,7 @@ UIFont UILabel::fittedFont(double width) const
     QFont f = font_;
     if (!adjusts_ || lines_ != 1 || width <= 0 || f.pixelSize() <= 0)
         return f;
-    const double w = QFontMetricsF(f).horizontalAdvance(text_);
+    const double w = lineWidth();
     if (w > width) {
         const int floor = std::max(6, int(std::ceil(font_.pixelSize() * minScale_)));
         f.setPixelSize(std::max(floor, int(f.pixelSize() * width / w)));
@@ -111,7 +141,7 @@ CGSize UILabel::sizeThatFits(const CGSize& size) const
     if (text_.isEmpty())
         return CGSize(0, 0);
     if (lines_ == 1)
-        return CGSize(std::ceil(fm.horizontalAdvance(text_)), std::ceil(fm.height()));
+        return CGSize(std::ceil(lineWidth()), std::ceil(fm.height()));
     const double width = size.width() > 0 ? size.width() : 10000;
     QRectF r = fm.boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text_);
     double h = r.height();
@@ -129,7 +159,9 @@ void UILabel::drawRect(const CGRect& rect)
     p.setFont(f);
     p.setPen(currentTextColor());
     QString shown = text_;
-    if (lines_ == 1)
+    // Measuring is the dear part of a label: elide only what does not fit.
+    const bool fits = f == font_ && lineWidth() <= rect.width();
+    if (lines_ == 1 && !fits)
         shown = QFontMetricsF(f).elidedText(text_, Qt::ElideRight, rect.width());
     p.drawText(rect, qtFlags(), shown);
 }

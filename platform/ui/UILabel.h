@@ -3,6 +3,7 @@
 // state shows the highlighted colour.
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIView.h"
+#include <optional>
 
 namespace quovan {
 
@@ -46,6 +47,10 @@ protected:
 
 private:
     int qtFlags() const;
+    void sizeChanged();
+    // The text's width on one line in the label's font (kept until either changes).
+    double lineWidth() const;
+    mutable std::optional<double> textWidth_;
     QString text_;
     UIFont font_ = UIFont::systemFontOfSize(17);
     QColor color_ = Qt::black;

@@ -36,7 +36,7 @@ UILabel* UITableViewCell::textLabel()
             text_->setTextColor(UIColor::tintColor());
         text_->setHighlightedTextColor(UIColor::blackColor());
         content_->addSubview(text_);
-        layoutSubviews();
+        layoutIfNeeded();
     }
     return text_;
 }
@@ -57,7 +57,7 @@ UILabel* UITableViewCell::detailTextLabel()
         if (style_ == UITableViewCellStyleValue1)
             detail_->setTextAlignment(NSTextAlignmentRight);
         content_->addSubview(detail_);
-        layoutSubviews();
+        layoutIfNeeded();
     }
     return detail_;
 }
@@ -68,7 +68,7 @@ UIImageView* UITableViewCell::imageView()
         image_ = new UIImageView;
         image_->setContentMode(UIViewContentModeScaleAspectFit);
         content_->addSubview(image_);
-        layoutSubviews();
+        layoutIfNeeded();
     }
     return image_;
 }
@@ -76,7 +76,7 @@ UIImageView* UITableViewCell::imageView()
 void UITableViewCell::setAccessoryType(int type)
 {
     accessory_ = type;
-    layoutSubviews();
+    layoutIfNeeded();
     update();
 }
 
@@ -87,7 +87,7 @@ void UITableViewCell::setAccessoryView(UIView* view)
     accessoryView_ = view;
     if (view)
         addSubview(view);
-    layoutSubviews();
+    layoutIfNeeded();
 }
 
 void UITableViewCell::applyHighlight(bool on)

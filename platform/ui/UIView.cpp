@@ -274,26 +274,57 @@ void UIView::setUserInteractionEnabled(bool enabled)
     setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
 }
 
+namespace {
+// Views waiting for their layout, in the order they asked. One queued pass
+// lays them all out: it was posted with the first request, ahead of the
+// repaint the change asks for, so the next frame shows every new layout.
+std::vector<QPointer<UIView>>& pendingLayouts()
+{
+    static std::vector<QPointer<UIView>> list;
+    return list;
+}
+bool layoutPassPosted = false;
+} // namespace
+
 void UIView::setNeedsLayout()
 {
     if (layoutPending_)
         return;
     layoutPending_ = true;
-    QPointer<UIView> self(this);
-    QMetaObject::invokeMethod(this, [self]() {
-        if (self && self->layoutPending_)
-            self->layoutIfNeeded();
-    }, Qt::QueuedConnection);
+    pendingLayouts().emplace_back(this);
+    if (!layoutPassPosted) {
+        layoutPassPosted = true;
+        QMetaObject::invokeMethod(qApp, &UIView::layoutPendingViews, Qt::QueuedConnection);
+    }
+}
+
+void UIView::layoutPendingViews()
+{
+    layoutPassPosted = false;
+    // Layouts that ask for more are run in the same pass, a few rounds deep;
+    // a view that keeps asking waits for the next pass.
+    for (int round = 0; round < 4 && !pendingLayouts().empty(); ++round) {
+        const std::vector<QPointer<UIView>> batch = std::exchange(pendingLayouts(), {});
+        for (const QPointer<UIView>& v : batch)
+            if (v && v->layoutPending_)
+                v->layoutIfNeeded();
+    }
+    if (!pendingLayouts().empty() && !layoutPassPosted) {
+        layoutPassPosted = true;
+        QMetaObject::invokeMethod(qApp, &UIView::layoutPendingViews, Qt::QueuedConnection);
+    }
 }
 
 void UIView::layoutIfNeeded()
 {
     layoutPending_ = false;
+    ++layingOut_;
     if (owner_)
         owner_->viewWillLayoutSubviews();
     layoutSubviews();
     if (owner_)
         owner_->viewDidLayoutSubviews();
+    --layingOut_;
 }
 
 CGSize UIView::sizeThatFits(const CGSize&) const { return frame().size(); }

@@ -80,6 +80,8 @@ public:
     virtual void layoutSubviews() {}
     void setNeedsLayout();
     void layoutIfNeeded();
+    // Inside layoutIfNeeded (the layout's own changes need no further pass).
+    bool isLayingOut() const { return layingOut_ > 0; }
     virtual void drawRect(const CGRect& rect) {}
     void setNeedsDisplay() { update(); }
     virtual CGSize sizeThatFits(const CGSize& size) const;
@@ -144,6 +146,7 @@ protected:
 
 private:
     void applyAutoresizing(const QSize& oldSize, const QSize& newSize);
+    static void layoutPendingViews();
     void setPresented(CGFloat alpha, const CGAffineTransform& transform);
 
     CGRect frame_;
@@ -164,6 +167,7 @@ private:
     std::optional<QPointF> pressAt_;
     UIViewController* owner_ = nullptr;
     bool layoutPending_ = false;
+    int layingOut_ = 0;
 };
 
 } // namespace quovan

@@ -428,6 +428,20 @@ TEST(CounterEditorScreenshots, EditorAndPickerInBothIdioms)
         EXPECT_FALSE(isBlankImage(shot));
         EXPECT_TRUE(labelsFit(s.window.get()));
         saveScreenshotIfAsked(shot, QStringLiteral("counter_end_date") + suffix);
+
+        // A date chosen in place of "None": the row shows it whole, and so
+        // does the editor's row once back there.
+        picker->datePicker()->editor()->setDateTime(picker->datePicker()->date().addDays(7));
+        settle();
+        shot = grabView(s.window.get());
+        EXPECT_TRUE(labelsFit(s.window.get()));
+        saveScreenshotIfAsked(shot, QStringLiteral("counter_end_date_chosen") + suffix);
+        tapBack(s);
+        settle();
+        ASSERT_EQ(s.top(), e);
+        shot = grabView(s.window.get());
+        EXPECT_TRUE(labelsFit(s.window.get()));
+        saveScreenshotIfAsked(shot, QStringLiteral("counter_editor_end_date_chosen") + suffix);
     }
 }
 

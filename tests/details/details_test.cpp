@@ -15,11 +15,14 @@
 #include "usage/model/QuovanUsageModel.h"
 #include "usage/screens/CntrSummaryCell.h"
 #include "usage/screens/DataUsageCell.h"
+#include "usage/screens/QuovanAdjustVC.h"
 #include "usage/screens/QuovanDetailsVC.h"
 #include "usage/screens/QuovanIfaEditing.h"
 #include "usage/screens/QuovanNotificationsVC.h"
 #include "usage/screens/QuovanSummaryStoryboard.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace quovan {
@@ -269,6 +272,26 @@ TEST(DetailsScreenshots, BothIdiomsDrawEveryRow)
         EXPECT_GT(distinctColours(shot), 20);
         EXPECT_TRUE(labelsFit(s.window.get()));
         saveScreenshotIfAsked(shot, idiom == UIUserInterfaceIdiomPad ? QStringLiteral("details_pad") : QStringLiteral("details_phone"));
+
+        // A longer adjustment typed in its editor: the row shows it whole once back.
+        tapView(visibleCell(d->table(), 4));
+        settle();
+        auto* adjust = dynamic_cast<QuovanAdjustVC*>(s.top());
+        ASSERT_NE(adjust, nullptr);
+        adjust->adjustField()->becomeFirstResponder();
+        adjust->adjustField()->setText(QString());
+        QTest::keyClicks(adjust->adjustField()->lineEdit(), QStringLiteral("99999.5"));
+        QTest::keyClick(adjust->adjustField()->lineEdit(), Qt::Key_Return);
+        settle();
+        if (s.top() != d) {
+            ASSERT_TRUE(s.tapBack());
+        }
+        settle();
+        ASSERT_EQ(s.top(), d);
+        EXPECT_TRUE(detailOf(d, 4).startsWith(QStringLiteral("99"))) << detailOf(d, 4).toStdString();
+        const QImage edited = grabView(s.window.get());
+        EXPECT_TRUE(labelsFit(s.window.get()));
+        saveScreenshotIfAsked(edited, QStringLiteral("details_adjusted") + (idiom == UIUserInterfaceIdiomPad ? QStringLiteral("_pad") : QStringLiteral("_phone")));
     }
 }
 

@@ -30,6 +30,15 @@ QuovanBillingCycleVC* openCustomCycle(EditorStage& s)
     return openCycle(s);
 }
 
+// Two picks in the day picker, as a user makes them.
+void chooseDays(EditorStage& s, int first, int then)
+{
+    UIPickerView* picker = openCycle(s)->dayPicker();
+    picker->userSelectRow(first, 0);
+    settle();
+    picker->userSelectRow(then, 0);
+}
+
 TEST(EditorScreenshots, EveryEditorAndCycleModeInBothIdioms)
 {
     const QVariantMap base{{BillCycleKey::Version, 2.0}, {BillCycleKey::Quota, qlonglong(2048 * MB)}};
@@ -51,6 +60,9 @@ TEST(EditorScreenshots, EveryEditorAndCycleModeInBothIdioms)
          [](EditorStage& s) { tapView(s.open<QuovanAdjustVC>(QStringLiteral("AdjustUsage"), s.cell())->resetButton()); }},
         {"cycle_month_day", with(BillCycleKey::MonthDay, 22), [](EditorStage& s) { openCycle(s); }},
         {"cycle_weekday", with(BillCycleKey::Weekday, 4), [](EditorStage& s) { openCycle(s); }},
+        // A day chosen in the picker, after a shorter one was shown.
+        {"cycle_month_day_chosen", with(BillCycleKey::MonthDay, 1), [](EditorStage& s) { chooseDays(s, 14, 19); }},
+        {"cycle_weekday_chosen", with(BillCycleKey::Weekday, 2), [](EditorStage& s) { chooseDays(s, 0, 3); }},
         {"cycle_custom", with(BillCycleKey::CustomDays, 30), [](EditorStage& s) { openCustomCycle(s); }},
         {"cycle_custom_editing", with(BillCycleKey::CustomDays, 365),
          [](EditorStage& s) {

@@ -386,6 +386,7 @@ TEST(SettingsScreenshots, EveryScreenInBothIdioms)
         const QString suffix = idiom == UIUserInterfaceIdiomPad ? QStringLiteral("_pad") : QStringLiteral("_phone");
         UsageBench bench;
         model().cell().setCycleQuota(2048 * MB);
+        defaults().setInteger(2, QStringLiteral("Display Badge"));
         SummaryScene s(bench, true, idiom);
         QuovanSettingsVC* root = openSettings(s);
         ASSERT_NE(root, nullptr);
@@ -415,6 +416,16 @@ TEST(SettingsScreenshots, EveryScreenInBothIdioms)
             }
             s.tapBack();
         }
+        // Every setting reset: the badge row reads "Cellular" in the cell laid
+        // out for the shorter "WiFi".
+        EXPECT_EQ(root->iconBadgeLabel()->text(), QStringLiteral("WiFi"));
+        tapRow(s, 0, QuovanSettingsVC::SectionResetSettings);
+        ASSERT_NE(visibleSheet(), nullptr);
+        visibleSheet()->userTappedButtonAtIndex(0);
+        settle();
+        EXPECT_EQ(root->iconBadgeLabel()->text(), QStringLiteral("Cellular"));
+        root->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0), UITableViewScrollPositionTop, false);
+        shoot(QStringLiteral("settings_after_reset"));
     }
 }
 

@@ -28,10 +28,11 @@ void VazTraceNodeTableCell::layoutSubviews()
     if (image)
         image->setFrame(CGRect(m + 34, (h - 24) / 2, 24, 24));
     const double x = m + 66, w = std::max(0.0, b.width() - x - m - 30);
+    const auto [nameW, timeW] = splitRowWidth(textLabel, detailTopTextLabel, w, 0, 0.65);
     if (textLabel)
-        textLabel->setFrame(CGRect(x, 2, w * 0.65, h * 0.55));
+        textLabel->setFrame(CGRect(x, 2, nameW, h * 0.55));
     if (detailTopTextLabel)
-        detailTopTextLabel->setFrame(CGRect(x + w * 0.65, 2, w * 0.35, h * 0.55));
+        detailTopTextLabel->setFrame(CGRect(x + nameW, 2, timeW, h * 0.55));
     if (detailTextLabel)
         detailTextLabel->setFrame(CGRect(x, h * 0.55, w, h * 0.4));
     if (spinner)
