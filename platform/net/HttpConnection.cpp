@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace quovan {
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kDefaultTimeoutMs = 10000;
 std::atomic<int> timeoutOverrideMs{0};
+std::atomic<int> totalTimeoutOverrideMs{0};
 
 // One manager per thread: a reply delivers its signals on the thread of its manager.
 QNetworkAccessManager* managerForThisThread()
@@ -62,6 +64,11 @@ void HttpConnection::setDefaultTimeoutMsForTesting(int ms)
     timeoutOverrideMs.store(ms > 0 ? ms : 0);
 }
 
+void HttpConnection::setTotalTimeoutMsForTesting(int ms)
+{
+    totalTimeoutOverrideMs.store(ms > 0 ? ms : 0);
+}
+
 HttpConnection::HttpConnection(const QUrl& url, HttpConnectionDelegate* delegate)
     : url_(url), delegate_(delegate)
 {
@@ -80,8 +87,21 @@ void HttpConnection::begin(const HttpRequest& request)
         failLater(QStringLiteral("no usable address for the request"));
         return;
     }
+    const int idleMs = request.timeoutMs > 0 ? request.timeoutMs : defaultTimeoutMs();
+    // The idle time-out ends a silent peer; this ends one that trickles.
+    int totalMs = request.totalTimeoutMs;
+    if (totalMs <= 0)
+        totalMs = totalTimeoutOverrideMs.load() > 0 ? totalTimeoutOverrideMs.load() : kTotalTimeoutFactor * idleMs;
+    auto* deadline = new QTimer(this);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, totalMs] {
+        finishWith(true, QStringLiteral("no whole reply within %1 ms").arg(totalMs));
+    });
+    deadline->start(totalMs);
+    maxReplyBytes_ = std::max<qint64>(0, request.maxReplyBytes);
+
     QNetworkRequest req(request.url);
-    req.setTransferTimeout(request.timeoutMs > 0 ? request.timeoutMs : defaultTimeoutMs());
+    req.setTransferTimeout(idleMs);
     if (request.ignoreLocalCache)
         req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     for (const auto& header : request.headers)
@@ -96,6 +116,9 @@ void HttpConnection::begin(const HttpRequest& request)
     else
         reply_ = manager->sendCustomRequest(req, method, request.body);
 
+    // Qt holds no more than this much of a reply while the thread is busy
+    // (the NDT exchange blocks it): a huge reply waits in the kernel.
+    reply_->setReadBufferSize(maxReplyBytes_ + 1);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &HttpConnection::onMetaData);
     connect(reply_, &QNetworkReply::readyRead, this, &HttpConnection::onReadyRead);
     connect(reply_, &QNetworkReply::finished, this, &HttpConnection::onFinished);
@@ -111,17 +134,19 @@ void HttpConnection::cancel()
     if (done_)
         return;
     done_ = true;
-    releaseReply(true);
+    releaseReply();
     deleteLater();
 }
 
-void HttpConnection::releaseReply(bool abort)
+void HttpConnection::releaseReply()
 {
     if (!reply_)
         return;
     reply_->disconnect(this);
-    if (abort)
-        reply_->abort();
+    // Deleting the reply ends its transfer. abort() would too, but it reports
+    // an error of its own, and a failure the transfer had already queued (a
+    // 500 answered with a closed connection, say) is then reported a second
+    // time: Qt warns about the double error.
     reply_->deleteLater();
 }
 
@@ -157,6 +182,11 @@ void HttpConnection::onReadyRead()
     const QByteArray data = reply_->readAll();
     if (!responded_)
         return; // the body of a redirect on the way
+    received_ += data.size();
+    if (received_ > maxReplyBytes_) {
+        finishTooLarge();
+        return;
+    }
     if (!data.isEmpty() && delegate_)
         delegate_->connectionDidReceiveData(this, data);
 }
@@ -180,12 +210,23 @@ void HttpConnection::onFinished()
     }
 }
 
+void HttpConnection::finishTooLarge()
+{
+    if (done_)
+        return;
+    done_ = true;
+    releaseReply();
+    if (delegate_)
+        delegate_->connectionReplyTooLarge(this);
+    deleteLater();
+}
+
 void HttpConnection::finishWith(bool failed, const QString& error)
 {
     if (done_)
         return;
     done_ = true;
-    releaseReply(false);
+    releaseReply();
     if (delegate_) {
         if (failed)
             delegate_->connectionDidFail(this, error);

@@ -5,7 +5,8 @@
 //
 // A reply that carries an HTTP status is a response, whatever the status (4xx
 // and 5xx included); only a request that got no status, or whose transfer broke
-// off (time-out, connection closed mid-body), is a failure.
+// off (time-out, connection closed mid-body, a reply over its size cap, the
+// whole exchange over its deadline), is a failure.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -27,6 +28,12 @@ public:
     virtual void connectionDidReceiveData(HttpConnection* connection, const QByteArray& data) {}
     virtual void connectionDidFail(HttpConnection* connection, const QString& error) {}
     virtual void connectionDidFinishLoading(HttpConnection* connection) {}
+    // The reply grew past the request's maxReplyBytes; the transfer is ended.
+    // A failure unless the delegate tells it apart.
+    virtual void connectionReplyTooLarge(HttpConnection* connection)
+    {
+        connectionDidFail(connection, QStringLiteral("the reply is larger than its limit"));
+    }
 };
 
 struct HttpRequest {
@@ -35,7 +42,14 @@ struct HttpRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool ignoreLocalCache = false;
-    int timeoutMs = 0;        // 0: HttpConnection::defaultTimeoutMs()
+    int timeoutMs = 0;        // idle time-out; 0: HttpConnection::defaultTimeoutMs()
+    // The whole exchange, from its start; 0: a few idle time-outs (or the
+    // test's choice, HttpConnection::setTotalTimeoutMsForTesting).
+    int totalTimeoutMs = 0;
+    // Bytes of reply body taken at most (a web-service reply by default).
+    qint64 maxReplyBytes = kDefaultMaxReplyBytes;
+
+    static constexpr qint64 kDefaultMaxReplyBytes = 64 * 1024;
 
     // base ("http://host[:port]", a setting) + path and query ("/ndt?format=json").
     // An empty or malformed base gives an invalid URL, so the request fails.
@@ -59,6 +73,10 @@ public:
     // 10 seconds unless a test shortened it.
     static int defaultTimeoutMs();
     static void setDefaultTimeoutMsForTesting(int ms); // 0 restores 10 s
+    // The deadline of requests that do not set their own; 0 restores
+    // kTotalTimeoutFactor idle time-outs.
+    static void setTotalTimeoutMsForTesting(int ms);
+    static constexpr int kTotalTimeoutFactor = 3;
 
 private:
     HttpConnection(const QUrl& url, HttpConnectionDelegate* delegate);
@@ -70,11 +88,14 @@ private:
     void deliverResponseOnce();
     bool isFollowingRedirect() const;
     void finishWith(bool failed, const QString& error);
-    void releaseReply(bool abort);
+    void finishTooLarge();
+    void releaseReply();
 
     QUrl url_;
     HttpConnectionDelegate* delegate_;
     QPointer<QNetworkReply> reply_;
+    qint64 maxReplyBytes_ = 0;
+    qint64 received_ = 0;
     bool responded_ = false;
     bool done_ = false;
 };

@@ -89,6 +89,9 @@ void LocationManager::startUpdatingLocation()
     // The GeoClue source stays silent for ever when its service is not running.
     if (source_->sourceName() == QLatin1String("geoclue2") &&
         !systemBusHasService(QStringLiteral("org.freedesktop.GeoClue2"))) {
+        // Never started, so never stopped: the source warns when told to stop.
+        source_->deleteLater();
+        source_ = nullptr;
         QTimer::singleShot(0, this, [this] { fail(QStringLiteral("GeoClue is not running")); });
         return;
     }

@@ -133,6 +133,7 @@ void MKMapTileLoader::startNext()
                                               .arg(Resources::applicationVersion())
                                               .toUtf8()},
                            {"Accept", "image/png,image/*"}};
+        request.maxReplyBytes = kMaxTileBytes;
         QPointer<HttpConnection> connection = HttpConnection::start(request, this);
         if (connection)
             running_.insert(connection.data(), std::move(fetch));
@@ -151,11 +152,6 @@ void MKMapTileLoader::connectionDidReceiveData(HttpConnection* connection, const
     auto it = running_.find(connection);
     if (it == running_.end())
         return;
-    if (it->body.size() + data.size() > kMaxTileBytes) {
-        connection->cancel();
-        finish(connection, false);
-        return;
-    }
     it->body += data;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIWindow.h"
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace quovan {
@@ -110,7 +111,10 @@ void UIAlertOverlay::present()
         setFrame(UIScreen::mainScreen()->bounds());
         show();
     }
-    raise();
+    // A window of its own is raised by the window system; the off-screen
+    // platform of the tests cannot and warns.
+    if (!ownWindow_ || QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
     layoutSubviews();
     guard_.activate(w);
 }

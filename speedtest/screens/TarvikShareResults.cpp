@@ -152,6 +152,7 @@ void TarvikShareResults::postRecord()
     request.method = "POST";
     request.ignoreLocalCache = true;
     request.timeoutMs = 10000;
+    request.maxReplyBytes = kMaxReplyBytes;
     request.headers = {{"Accept", "application/json"},
                        {"Content-Type", "application/json"},
                        {"Content-Length", QByteArray::number(body->size())}};
@@ -182,12 +183,16 @@ void TarvikShareResults::connectionDidReceiveData(HttpConnection* connection, co
 {
     if (connection != connect_.data())
         return;
-    if (response_.size() + data.size() > kMaxReplyBytes) {
-        dropConnection();
-        shareResultsCommError(kUnexpectedReply);
-        return;
-    }
     response_ += data;
+}
+
+void TarvikShareResults::connectionReplyTooLarge(HttpConnection* connection)
+{
+    if (connection != connect_.data())
+        return;
+    connect_.clear();
+    response_.clear();
+    shareResultsCommError(kUnexpectedReply);
 }
 
 void TarvikShareResults::connectionDidFail(HttpConnection* connection, const QString&)

@@ -70,6 +70,7 @@ public:
     void connectionDidReceiveData(HttpConnection* connection, const QByteArray& data) override;
     void connectionDidFail(HttpConnection* connection, const QString& error) override;
     void connectionDidFinishLoading(HttpConnection* connection) override;
+    void connectionReplyTooLarge(HttpConnection* connection) override;
     void mailComposeControllerDidFinishWithResult(MFMailComposeViewController* controller, int result,
                                                   const QString& error) override;
     void messageComposeViewControllerDidFinishWithResult(MFMessageComposeViewController* controller,

@@ -2,11 +2,15 @@
 #include "platform/net/HttpConnection.h"
 #include "platform/net/HttpJson.h"
 #include "tests/support/http/HttpStandIn.h"
+#include "tests/support/QtWarnings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+
+QUOVAN_FAIL_TESTS_ON_QT_WARNINGS()
 
 using namespace quovan;
 
@@ -49,7 +53,11 @@ struct Recorder : HttpConnectionDelegate {
 class HttpConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.listen()); }
-    void TearDown() override { HttpConnection::setDefaultTimeoutMsForTesting(0); }
+    void TearDown() override
+    {
+        HttpConnection::setDefaultTimeoutMsForTesting(0);
+        HttpConnection::setTotalTimeoutMsForTesting(0);
+    }
 
     HttpRequest get(const QString& path) const
     {
@@ -175,6 +183,93 @@ TEST_F(HttpConnectionTest, CancelStopsEveryCallback)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(c.isNull()) << "a cancelled connection deletes itself";
     EXPECT_EQ(rec.events, "R");
+}
+
+TEST_F(HttpConnectionTest, HostileRepliesEndAsFailuresWithinTheirBounds)
+{
+    // The trickle's bytes come well inside the idle time-out (10 s): only the
+    // deadline of the whole exchange ends it.
+    HttpConnection::setTotalTimeoutMsForTesting(3000);
+    struct Case {
+        const char* path;
+        HttpStandInRoute route;
+        qint64 endsWithinMs;
+    };
+    const Case cases[] = {
+        {"/2gib", HttpStandInRoute::streamed(qint64(2) << 30), 2000},
+        {"/endless", HttpStandInRoute::endlessBody(), 2000},
+        {"/trickle", HttpStandInRoute::trickle(2000), 4500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.setRoute(c.path, c.route);
+        const int closedBefore = server.streamsClosed();
+        const qint64 sentBefore = server.streamedBytes();
+        Recorder rec;
+        QElapsedTimer clock;
+        clock.start();
+        HttpConnection::start(get(c.path), &rec);
+        ASSERT_TRUE(rec.waitForEnd(int(c.endsWithinMs)));
+        EXPECT_TRUE(rec.events.startsWith('R'));
+        EXPECT_TRUE(rec.events.endsWith('X'));
+        EXPECT_LE(rec.data.size(), HttpRequest::kDefaultMaxReplyBytes);
+        // The transfer ends with the exchange: the peer sees the connection go.
+        QDeadlineTimer closing(2000);
+        while (server.streamsClosed() == closedBefore && !closing.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_GT(server.streamsClosed(), closedBefore);
+        EXPECT_LT(server.streamedBytes() - sentBefore, qint64(64) << 20) << "the rest must never be fetched";
+    }
+}
+
+TEST_F(HttpConnectionTest, TheSizeCapTakesAReplyOfItsSizeAndRefusesOneByteMore)
+{
+    struct Case {
+        qint64 bytes;
+        const char* events;
+    };
+    for (const Case& c : {Case{1000, "RDF"}, Case{1001, "RX"}}) {
+        server.setRoute("/x", HttpStandInRoute::streamed(c.bytes));
+        HttpRequest r = get("/x");
+        r.maxReplyBytes = 1000;
+        Recorder rec;
+        HttpConnection::start(r, &rec);
+        ASSERT_TRUE(rec.waitForEnd());
+        EXPECT_EQ(rec.events, c.events) << c.bytes;
+    }
+    // A slow reply that is whole within the deadline is a reply.
+    HttpConnection::setTotalTimeoutMsForTesting(1500);
+    HttpStandInRoute slow = HttpStandInRoute::json("{}");
+    slow.delayMs = 500;
+    server.setRoute("/slow", slow);
+    Recorder rec;
+    HttpConnection::start(get("/slow"), &rec);
+    ASSERT_TRUE(rec.waitForEnd());
+    EXPECT_EQ(rec.events, "RDF");
+}
+
+TEST_F(HttpConnectionTest, CancellingAnErrorStatusDrawsNoQtWarning)
+{
+    // A delegate that drops a refused request at once, as the web-service
+    // users do; any Qt warning fails the test.
+    for (int status : {500, 404, 500, 503, 500, 404, 500, 500}) {
+        HttpStandInRoute route = HttpStandInRoute::text("oops", status);
+        server.setRoute("/submit/speed_result.php", route);
+        HttpRequest r = get("/submit/speed_result.php");
+        r.method = "POST";
+        r.body = "{}";
+        r.headers = {{"Content-Type", "application/json"}};
+        Recorder rec;
+        rec.cancelOnResponse = true;
+        QPointer<HttpConnection> c = HttpConnection::start(r, &rec);
+        QDeadlineTimer deadline(2000);
+        while (c && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Let what the transfer had queued arrive.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(rec.events, "R") << status;
+    }
 }
 
 TEST(HttpRequestUrl, BaseAndPath)

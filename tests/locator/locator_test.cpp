@@ -8,12 +8,17 @@
 #include "tests/locator/FakeInterfaces.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/http/HttpStandIn.h"
+#include "tests/support/QtWarnings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QBuffer>
 #include <QGeoPositionInfoSource>
+#include <QNmeaPositionInfoSource>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+
+QUOVAN_FAIL_TESTS_ON_QT_WARNINGS()
 
 using namespace quovan;
 
@@ -73,8 +78,13 @@ protected:
                 [](QObject* parent) { return LocationManager::makeNmeaFileSource(dataFile("victoria.nmea"), parent); });
             break;
         case Fix::None: // a source that never gives a fix: the time-out fails it
-            LocationManager::setSourceFactoryForTesting(
-                [](QObject* parent) { return LocationManager::makeNmeaFileSource(dataFile("no_sites.plist"), parent); });
+            LocationManager::setSourceFactoryForTesting([](QObject* parent) {
+                auto* silent = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::RealTimeMode, parent);
+                auto* nothing = new QBuffer(silent);
+                nothing->open(QIODevice::ReadOnly);
+                silent->setDevice(nothing);
+                return silent;
+            });
             break;
         case Fix::ServicesOff:
             LocationManager::setSourceFactoryForTesting([](QObject*) { return nullptr; });

@@ -6,6 +6,7 @@
 #include "tests/support/Netns.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/ndt/NdtTestServer.h"
+#include "tests/support/QtWarnings.h"
 
 #include <QDir>
 
@@ -26,6 +27,8 @@
 
 #include <functional>
 #include <thread>
+
+QUOVAN_FAIL_TESTS_ON_QT_WARNINGS()
 
 namespace quovan {
 namespace {

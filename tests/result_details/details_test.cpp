@@ -14,11 +14,14 @@
 #include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/http/HttpStandIn.h"
+#include "tests/support/QtWarnings.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
+
+QUOVAN_FAIL_TESTS_ON_QT_WARNINGS()
 
 namespace quovan {
 namespace {

@@ -14,6 +14,7 @@
 #include "tests/sharing/ShareBench.h"
 #include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
+#include "tests/support/QtWarnings.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -22,6 +23,8 @@
 #include <QTextBrowser>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+
+QUOVAN_FAIL_TESTS_ON_QT_WARNINGS()
 
 namespace quovan {
 namespace {

@@ -11,6 +11,7 @@
 #include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/SpeedTestStage.h"
+#include "tests/support/QtWarnings.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -18,6 +19,8 @@
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+
+QUOVAN_FAIL_TESTS_ON_QT_WARNINGS()
 
 namespace quovan {
 namespace {

@@ -5,6 +5,7 @@
 #include "tests/locator/FakeInterfaces.h"
 #include "tests/support/SpeedTestStage.h"
 #include "toolkit/net/VazPing.h"
+#include "tests/support/QtWarnings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+
+QUOVAN_FAIL_TESTS_ON_QT_WARNINGS()
 
 using namespace quovan;
 using R = SpeedTestResult;

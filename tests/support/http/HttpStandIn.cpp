@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <memory>
+
 namespace quovan {
 
 struct HttpStandIn::Client {
@@ -29,6 +32,29 @@ HttpStandInRoute HttpStandInRoute::text(const QByteArray& body, int status, cons
     r.status = status;
     r.body = body;
     r.contentType = type;
+    return r;
+}
+
+HttpStandInRoute HttpStandInRoute::streamed(qint64 bytes, const QByteArray& type)
+{
+    HttpStandInRoute r;
+    r.streamBytes = bytes;
+    r.contentType = type;
+    return r;
+}
+
+HttpStandInRoute HttpStandInRoute::endlessBody(const QByteArray& type)
+{
+    HttpStandInRoute r;
+    r.endless = true;
+    r.contentType = type;
+    return r;
+}
+
+HttpStandInRoute HttpStandInRoute::trickle(int everyMs, qint64 bytes)
+{
+    HttpStandInRoute r = streamed(bytes);
+    r.trickleMs = everyMs;
     return r;
 }
 
@@ -170,12 +196,19 @@ void HttpStandIn::answer(Client* client, const HttpStandInRequest& request)
             socket->abort();
             return;
         }
+        const bool hostile = route.endless || route.streamBytes > 0;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Stand-in\r\n";
         head += "Content-Type: " + route.contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        if (!route.endless)
+            head += "Content-Length: " + QByteArray::number(hostile ? route.streamBytes : route.body.size()) + "\r\n";
         for (const auto& h : route.headers)
             head += h.first + ": " + h.second + "\r\n";
         head += "Connection: close\r\n\r\n";
+        if (hostile) {
+            socket->write(head);
+            stream(socket, route);
+            return;
+        }
         if (route.close == HttpStandInRoute::Close::MidBody) {
             socket->write(head + route.body.left(route.body.size() / 2));
             socket->flush();
@@ -190,6 +223,40 @@ void HttpStandIn::answer(Client* client, const HttpStandInRequest& request)
         QTimer::singleShot(route.delayMs, this, send);
     else
         send();
+}
+
+void HttpStandIn::stream(QTcpSocket* socket, const HttpStandInRoute& route)
+{
+    auto left = std::make_shared<qint64>(route.endless ? -1 : route.streamBytes);
+    connect(socket, &QTcpSocket::disconnected, this, [this] { ++streamsClosed_; });
+    if (route.trickleMs > 0) {
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [this, socket, timer, left] {
+            socket->write("x");
+            ++streamedBytes_;
+            if (--*left == 0) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(route.trickleMs);
+        return;
+    }
+    // Topped up as the kernel takes it, so that at most one chunk is held.
+    static const QByteArray chunk(64 * 1024, 'x');
+    auto topUp = [this, socket, left] {
+        while (*left != 0 && socket->bytesToWrite() < chunk.size()) {
+            const qint64 n = *left < 0 ? chunk.size() : std::min<qint64>(*left, chunk.size());
+            socket->write(chunk.constData(), n);
+            streamedBytes_ += n;
+            if (*left > 0)
+                *left -= n;
+        }
+        if (*left == 0 && socket->bytesToWrite() == 0)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }
 
 } // namespace quovan

@@ -30,9 +30,16 @@ struct HttpStandInRoute {
     bool stall = false; // never reply (the client's time-out must end it)
     Close close = Close::None;
     QList<QPair<QByteArray, QByteArray>> headers; // extra reply headers (e.g. Location)
+    // Hostile bodies in place of body, made as they are sent (never held):
+    qint64 streamBytes = 0; // this many bytes, announced by Content-Length
+    bool endless = false;   // no length, and no end
+    int trickleMs = 0;      // with streamBytes: one byte every trickleMs
 
     static HttpStandInRoute json(const QByteArray& body, int status = 200);
     static HttpStandInRoute text(const QByteArray& body, int status = 200, const QByteArray& type = "text/html");
+    static HttpStandInRoute streamed(qint64 bytes, const QByteArray& type = "application/json");
+    static HttpStandInRoute endlessBody(const QByteArray& type = "application/json");
+    static HttpStandInRoute trickle(int everyMs, qint64 bytes = 4096);
 };
 
 struct HttpStandInRequest {
@@ -68,18 +75,25 @@ public:
     // Answers whose time has come (after any delay), sent or not (the client may have gone).
     int answersDue(const QString& path = QString()) const;
     bool waitForAnswersDue(int count, int timeoutMs = 5000, const QString& path = QString());
+    // Bytes of hostile bodies handed to the kernel so far, and how many of
+    // their connections the client has closed.
+    qint64 streamedBytes() const { return streamedBytes_; }
+    int streamsClosed() const { return streamsClosed_; }
 
 private:
     struct Client;
     void onNewConnection();
     void onReadable(Client* client);
     void answer(Client* client, const HttpStandInRequest& request);
+    void stream(QTcpSocket* socket, const HttpStandInRoute& route);
 
     QTcpServer server_;
     QMap<QString, HttpStandInRoute> routes_;
     QList<HttpStandInRequest> requests_;
     QStringList answeredPaths_;
     QList<Client*> clients_;
+    qint64 streamedBytes_ = 0;
+    int streamsClosed_ = 0;
 };
 
 } // namespace quovan
