@@ -1,4 +1,5 @@
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpConnection.h"
 #include "speedtest/engine/SpeedTestSettings.h"
 #include "speedtest/engine/TarvikGetStats.h"
 #include "tests/support/http/HttpStandIn.h"
@@ -63,6 +64,23 @@ TEST_F(StatsRequesterTest, AsksForTheInterfaceAndEscapesTheServer)
     ASSERT_EQ(sink.nearby.size(), 1);
     EXPECT_EQ(sink.nearby[0]->value("tests").toInt(), 4);
     EXPECT_EQ(TarvikGetStats::interfaceText(0), "cell");
+}
+
+TEST_F(StatsRequesterTest, RepliesOverTheCapOrTheDeadlineReachTheDelegateAsNothing)
+{
+    HttpConnection::setTotalTimeoutMsForTesting(800);
+    server.setRoute("/user-results/globalstats.php", HttpStandInRoute::streamed(qint64(2) << 30));
+    server.setRoute("/user-results/nearbystats.php", HttpStandInRoute::trickle(200));
+    stats.getGlobalStatsForIfa(2, QString());
+    stats.getNearbyStatsForIfa(2, "x", QString());
+    QDeadlineTimer deadline(3000);
+    while ((sink.global.isEmpty() || sink.nearby.isEmpty()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    HttpConnection::setTotalTimeoutMsForTesting(0);
+    ASSERT_EQ(sink.global.size(), 1);
+    EXPECT_FALSE(sink.global[0].has_value());
+    ASSERT_EQ(sink.nearby.size(), 1);
+    EXPECT_FALSE(sink.nearby[0].has_value());
 }
 
 TEST_F(StatsRequesterTest, RefusalsReachTheDelegateAsNothingAndOddRepliesAreDropped)

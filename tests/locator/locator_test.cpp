@@ -236,6 +236,17 @@ TEST_F(LocatorTest, NoServerAnywhereOrNoConnectionIsAnError)
     HttpConnection::setDefaultTimeoutMsForTesting(0);
     ASSERT_EQ(answers.errors.size(), 3);
     EXPECT_EQ(answers.errors[2].code, ServerLocatorConnectionFailed);
+
+    // And one that never ends, by size or by time.
+    HttpConnection::setTotalTimeoutMsForTesting(1000);
+    for (const HttpStandInRoute& hostile : {HttpStandInRoute::endlessBody(), HttpStandInRoute::trickle(300)}) {
+        server.setRoute("/ndt", hostile);
+        const qsizetype before = answers.errors.size();
+        search(locator, answers);
+        ASSERT_EQ(answers.errors.size(), before + 1);
+        EXPECT_EQ(answers.errors.last().code, ServerLocatorConnectionFailed);
+    }
+    HttpConnection::setTotalTimeoutMsForTesting(0);
 }
 
 TEST_F(LocatorTest, WithoutALookupAddressTheSiteListDecides)
