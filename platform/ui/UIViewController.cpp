@@ -8,6 +8,8 @@
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
 #include <QCoreApplication>
+#include <QPointer>
+#include <set>
 
 namespace quovan {
 
@@ -149,17 +151,40 @@ namespace {
 // touch that list when they go).
 class Keeper : public QObject {
 public:
-    Keeper(QObject* parent, UIViewControllerPtr c) : QObject(parent), controller(std::move(c)) {}
+    Keeper(QObject* parent, UIViewControllerPtr c) : QObject(parent), controller(std::move(c)) { kept().insert(this); }
+    ~Keeper() override { kept().erase(this); }
     UIViewControllerPtr controller;
+    static std::set<Keeper*>& kept()
+    {
+        static std::set<Keeper*> all;
+        return all;
+    }
 };
+
+// A controller released in the pass that quits is still kept when the loop
+// ends. The application deletes its windows before its children, so it
+// would then delete views whose widgets are gone; the application's post
+// routines run before either.
+void releaseKept()
+{
+    while (!Keeper::kept().empty())
+        delete *Keeper::kept().begin();
+}
 } // namespace
 
 void UIViewController::releaseLater(UIViewControllerPtr controller)
 {
     if (!controller)
         return;
-    if (QCoreApplication* app = QCoreApplication::instance())
-        (new Keeper(app, std::move(controller)))->deleteLater();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    static QPointer<QCoreApplication> routineFor;
+    if (routineFor != app) {
+        routineFor = app;
+        qAddPostRoutine(releaseKept);
+    }
+    (new Keeper(app, std::move(controller)))->deleteLater();
 }
 
 void UIViewController::transitionChildViews(UIViewController* leaving, UIViewController* coming, UIView* container,
