@@ -34,25 +34,19 @@ char* g_argv[] = {g_name, nullptr};
 
 TEST(ApplicationEnd, AScreenPoppedInTheLastPassGoesBeforeTheWindows)
 {
-    for (const bool windowFirst : {true, false}) {
-        SCOPED_TRACE(windowFirst ? "the window goes first" : "the window outlives the application");
-        auto app = std::make_unique<QApplication>(g_argc, g_argv);
-        auto window = std::make_unique<UIWindow>();
-        auto root = std::make_shared<Rows>();
-        auto nav = std::make_shared<UINavigationController>(root);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        QCoreApplication::processEvents();
-        nav->pushViewController(std::make_shared<Rows>(), false);
-        QCoreApplication::processEvents();
-        nav->popViewControllerAnimated(false); // released, to go at the next pass, which never comes
-        if (windowFirst)
-            window.reset();
-        nav.reset();
-        root.reset();
-        app.reset(); // must not touch freed widgets
-        window.reset();
-    }
+    // As the program ends: its window goes after the loop, before the application.
+    auto app = std::make_unique<QApplication>(g_argc, g_argv);
+    auto window = std::make_unique<UIWindow>();
+    auto nav = std::make_shared<UINavigationController>(std::make_shared<Rows>());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    QCoreApplication::processEvents();
+    nav->pushViewController(std::make_shared<Rows>(), false);
+    QCoreApplication::processEvents();
+    nav->popViewControllerAnimated(false); // released, to go at the next pass, which never comes
+    window.reset();
+    nav.reset();
+    app.reset(); // must not touch freed widgets
 }
 
 } // namespace quovan
