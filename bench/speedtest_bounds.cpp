@@ -18,6 +18,9 @@
 #include <QDeadlineTimer>
 #include <QGeoPositionInfoSource>
 #include <QTemporaryDir>
+#include <chrono>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -30,15 +33,43 @@ void withoutSystemBus()
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quovan-bench-bus");
 }
 
-void BM_DeviceFactsWithoutTheSystemBus(benchmark::State& state)
+// Qt keeps a process's system-bus connection, made or failed, for its life:
+// only the first lookup of a process tries the bus, and that is the one a
+// user waits on. Each lookup runs in a child forked for it (this process
+// never touches the bus) and times itself.
+void BM_DeviceFactsFirstLookupWithoutTheSystemBus(benchmark::State& state)
 {
     withoutSystemBus();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(WifiInfo::currentSsid());
-        benchmark::DoNotOptimize(CarrierInfo::current());
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(WifiInfo::currentSsid());
+            benchmark::DoNotOptimize(CarrierInfo::current());
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            [[maybe_unused]] const auto written = ::write(fds[1], &seconds, sizeof seconds);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        double seconds = -1;
+        const bool read = pid > 0 && ::read(fds[0], &seconds, sizeof seconds) == sizeof seconds;
+        ::close(fds[0]);
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+        if (!read) {
+            state.SkipWithError("the lookup's child gave no time");
+            break;
+        }
+        state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_DeviceFactsWithoutTheSystemBus)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DeviceFactsFirstLookupWithoutTheSystemBus)->Iterations(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 struct Answers : TarvikTcpSrvrDelegate {
     int count = 0;

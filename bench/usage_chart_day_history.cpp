@@ -2,7 +2,8 @@
 // (3,361 rows) and of 100,000 rows over the same days: the pure build from
 // samples, and the model's build over a real store (the read of every row
 // included; the two-hour cache is let expire before each build), with the
-// object fetch of every row beside it.
+// read of every row beside it; and the summary's recent days, read from the
+// last days' rows alone, up to 400,000 rows.
 #include "platform/foundation/Clock.h"
 #include "tests/support/BenchMain.h"
 #include "tests/support/UsageFixture.h"
@@ -96,12 +97,41 @@ void BM_DayHistoryThroughModel(benchmark::State& state)
 }
 BENCHMARK(BM_DayHistoryThroughModel)->Arg(kRows)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The share of the model's build that is the store's fetch of every row.
-void BM_HistoryFetchOnly(benchmark::State& state)
+// The share of the model's build that is the store's read of every row, as
+// the build reads them (the four columns of one interface, no objects).
+void BM_HistoryScanOnly(benchmark::State& state)
 {
-    state.counters["rows"] = double(overStore(state, [](QuovanUsageModel& model) { return model.getHistory().size(); }));
+    state.counters["rows"] = double(overStore(state, [](QuovanUsageModel&) -> size_t {
+        return QuovanStore::context()
+            ->scanStoredRows(QStringLiteral("History"),
+                             {QStringLiteral("timeStamp"), QStringLiteral("CellIn"), QStringLiteral("CellOut"),
+                              QStringLiteral("rebootDate")},
+                             [](const ScannedValue* v) { benchmark::DoNotOptimize(v[1].number); })
+            .value_or(0);
+    }));
 }
-BENCHMARK(BM_HistoryFetchOnly)->Arg(kRows)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryScanOnly)->Arg(kRows)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What the summary's first layout reads: the last five days of one interface,
+// from the last days' rows through the index, by a model made afresh each
+// time and sampled once, as at a start (the clock stays just after the newest row).
+void BM_RecentDayHistoryThroughModel(benchmark::State& state)
+{
+    UsageBench bench;
+    fillStore(bench, int(state.range(0)));
+    size_t days = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        UsageBench::restartProgram();
+        QuovanUsageModel& model = QuovanUsageModel::defaultModel();
+        model.update(); // the summary's first sample, which also commits the start-up purge
+        state.ResumeTiming();
+        const auto list = model.recentDayHistory(&model.cell());
+        days = list ? list->size() : 0;
+    }
+    state.counters["days"] = double(days);
+}
+BENCHMARK(BM_RecentDayHistoryThroughModel)->Arg(kRows)->Arg(100000)->Arg(400000)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
