@@ -132,46 +132,67 @@ QByteArray MailComposer::buildMessage(const MailMessage& m, const QDateTime& dat
     return out;
 }
 
+QString MailComposer::firstErrorLine(const QByteArray& standardError)
+{
+    const QString text = QString::fromUtf8(standardError.left(maxErrorBytes));
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\r\\n]")), Qt::SkipEmptyParts)) {
+        const QString clean = headerText(line);
+        if (!clean.isEmpty())
+            return clean.size() > 200 ? clean.left(199) + QChar(0x2026) : clean;
+    }
+    return QString();
+}
+
 void MailComposer::runCommand(const QString& commandLine, const QByteArray& input, Done done, int timeoutMs)
 {
     QStringList parts = QProcess::splitCommand(commandLine);
     if (parts.isEmpty()) {
         if (done)
-            QTimer::singleShot(0, [done]() { done(false, QStringLiteral("nothing is set up to send")); });
+            QTimer::singleShot(0, [done]() { done(false, QStringLiteral("Nothing is set up to send.")); });
         return;
     }
     const QString program = parts.takeFirst();
     auto* process = new QProcess;
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
+    // What the command says on standard error is kept, up to a bound; the rest is read and dropped so it never blocks.
+    auto errors = std::make_shared<QByteArray>();
+    auto keepErrors = [process, errors]() {
+        const QByteArray chunk = process->readAllStandardError();
+        if (errors->size() < maxErrorBytes)
+            errors->append(chunk.left(maxErrorBytes - errors->size()));
+    };
+    QObject::connect(process, &QProcess::readyReadStandardError, process, keepErrors);
     auto finished = std::make_shared<bool>(false);
-    auto finish = [process, done, finished](bool ok, const QString& error) {
+    auto finish = [process, done, finished, errors, keepErrors](bool ok, const QString& reason) {
         if (*finished)
             return;
         *finished = true;
+        keepErrors();
         process->deleteLater();
-        if (done)
-            done(ok, error);
+        if (!done)
+            return;
+        const QString said = ok ? QString() : firstErrorLine(*errors);
+        done(ok, ok ? QString() : said.isEmpty() ? reason : said);
     };
     QObject::connect(process, &QProcess::errorOccurred, process, [process, finish](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
-            finish(false, QStringLiteral("the send command could not start"));
-        else if (e == QProcess::Crashed)
-            finish(false, QStringLiteral("the send command crashed"));
+            finish(false, QStringLiteral("The send command could not start (%1).").arg(process->errorString()));
     });
     QObject::connect(process, &QProcess::finished, process, [finish](int code, QProcess::ExitStatus status) {
         if (status == QProcess::NormalExit && code == 0)
             finish(true, QString());
+        else if (status == QProcess::NormalExit)
+            finish(false, QStringLiteral("The send command failed (status %1).").arg(code));
         else
-            finish(false, QStringLiteral("the send command failed (status %1)").arg(code));
+            finish(false, QStringLiteral("The send command was stopped by a signal."));
     });
     QObject::connect(process, &QProcess::started, process, [process, input]() {
         process->write(input);
         process->closeWriteChannel();
     });
     QTimer::singleShot(timeoutMs, process, [process, finish]() {
+        finish(false, QStringLiteral("The send command took too long."));
         process->kill();
-        finish(false, QStringLiteral("the send command took too long"));
     });
     process->start(program, parts);
 }

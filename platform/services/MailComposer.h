@@ -62,7 +62,15 @@ public:
 
     // Runs a command line (program and arguments, no shell) with input on its
     // standard input; done(true) when it exits with status 0 within the time.
+    // Otherwise the error is the first line the command wrote to its standard
+    // error, or what went wrong when it wrote none (could not start, exit
+    // status, stopped by a signal, took too long).
     static void runCommand(const QString& commandLine, const QByteArray& input, Done done, int timeoutMs = 30000);
+    // How much of a command's standard error is kept.
+    static constexpr qsizetype maxErrorBytes = 4096;
+    // The first line of the bytes with text in it, as one line of at most 200
+    // characters without control characters; empty when there is none.
+    static QString firstErrorLine(const QByteArray& standardError);
 };
 
 } // namespace quovan

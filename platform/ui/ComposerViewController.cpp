@@ -1,5 +1,6 @@
 #include "platform/ui/ComposerViewController.h"
 #include "platform/services/Strings.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UILayoutView.h"
 #include "platform/ui/UILabel.h"
@@ -105,12 +106,34 @@ void ComposerViewController::setSending(bool sending)
         item->setEnabled(!sending);
 }
 
+bool ComposerViewController::hasTypedText() const
+{
+    if (!to_)
+        return false;
+    return (showsRecipients() && to_->text() != recipients().join(QStringLiteral(", "))) ||
+           (showsSubject() && subject_->text() != subject());
+}
+
 void ComposerViewController::cancel()
 {
     if (sending_)
         return;
+    if (hasTypedText()) {
+        auto sheet = UIActionSheet::make(localizedString(QStringLiteral("Discard this message?")), sharedAs<UIActionSheetDelegate>(),
+                                         localizedString(QStringLiteral("Keep Editing")), localizedString(QStringLiteral("Discard")));
+        sheet->showInView(view());
+        return;
+    }
     auto keep = shared_from_this();
-    finished(Outcome::Cancelled, QString());
+    finished(Outcome::Cancelled);
+}
+
+void ComposerViewController::actionSheetClickedButtonAtIndex(UIActionSheet* sheet, int buttonIndex)
+{
+    if (buttonIndex != sheet->destructiveButtonIndex() || sending_)
+        return;
+    auto keep = shared_from_this();
+    finished(Outcome::Cancelled);
 }
 
 void ComposerViewController::send()
@@ -124,7 +147,12 @@ void ComposerViewController::send()
         if (!self)
             return;
         self->setSending(false);
-        self->finished(sent ? Outcome::Sent : Outcome::Failed, error);
+        if (sent) {
+            self->finished(Outcome::Sent);
+            return;
+        }
+        // Not sent: the composer stays as the user left it, to try again or cancel.
+        UIAlertView::make(localizedString(QStringLiteral("Message Not Sent")), error, nullptr, localizedString(QStringLiteral("OK")))->show();
     });
 }
 

@@ -25,13 +25,11 @@ MailMessage MFMailComposeViewController::message() const
 
 void MFMailComposeViewController::deliver(Delivered done) { MailComposer::sendMail(message(), std::move(done)); }
 
-void MFMailComposeViewController::finished(Outcome outcome, const QString& error)
+void MFMailComposeViewController::finished(Outcome outcome)
 {
-    const int result = outcome == Outcome::Sent     ? MFMailComposeResultSent
-                       : outcome == Outcome::Failed ? MFMailComposeResultFailed
-                                                    : MFMailComposeResultCancelled;
+    const int result = outcome == Outcome::Sent ? MFMailComposeResultSent : MFMailComposeResultCancelled;
     if (auto d = delegate_)
-        d->mailComposeControllerDidFinishWithResult(this, result, error);
+        d->mailComposeControllerDidFinishWithResult(this, result, QString());
     else
         finishAndDismiss();
 }

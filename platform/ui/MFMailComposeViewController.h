@@ -70,7 +70,7 @@ public:
 
 protected:
     void deliver(Delivered done) override;
-    void finished(Outcome outcome, const QString& error) override;
+    void finished(Outcome outcome) override;
     QString composerTitle() const override;
     bool showsSubject() const override { return true; }
     QStringList recipients() const override { return message_.toRecipients; }

@@ -15,11 +15,9 @@ void MFMessageComposeViewController::deliver(Delivered done)
     MailComposer::sendText(isViewLoaded() ? editedRecipients() : recipients_, body_, std::move(done));
 }
 
-void MFMessageComposeViewController::finished(Outcome outcome, const QString&)
+void MFMessageComposeViewController::finished(Outcome outcome)
 {
-    const int result = outcome == Outcome::Sent     ? MessageComposeResultSent
-                       : outcome == Outcome::Failed ? MessageComposeResultFailed
-                                                    : MessageComposeResultCancelled;
+    const int result = outcome == Outcome::Sent ? MessageComposeResultSent : MessageComposeResultCancelled;
     if (auto d = delegate_)
         d->messageComposeViewControllerDidFinishWithResult(this, result);
     else

@@ -34,7 +34,7 @@ public:
 
 protected:
     void deliver(Delivered done) override;
-    void finished(Outcome outcome, const QString& error) override;
+    void finished(Outcome outcome) override;
     QString composerTitle() const override;
     QStringList recipients() const override { return recipients_; }
     QString bodyText() const override { return body_; }

@@ -19,7 +19,7 @@ QString SLComposeViewController::bodyText() const
 
 void SLComposeViewController::deliver(Delivered done) { MailComposer::sendSocialPost(service_, text_, urls_, std::move(done)); }
 
-void SLComposeViewController::finished(Outcome outcome, const QString&)
+void SLComposeViewController::finished(Outcome outcome)
 {
     auto handler = std::move(completion_);
     completion_ = nullptr;

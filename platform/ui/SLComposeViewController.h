@@ -46,7 +46,7 @@ public:
 
 protected:
     void deliver(Delivered done) override;
-    void finished(Outcome outcome, const QString& error) override;
+    void finished(Outcome outcome) override;
     QString composerTitle() const override;
     bool showsRecipients() const override { return false; }
     QStringList recipients() const override { return {}; }

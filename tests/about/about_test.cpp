@@ -8,6 +8,7 @@
 #include "speedtest/screens/TarvikChooseSrvr.h"
 #include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
+#include "tests/support/SendCommands.h"
 #include "tests/support/SummaryScene.h"
 #include "tests/web_browser/PageServer.h"
 #include "toolkit/ui/VazWebView.h"
@@ -15,6 +16,7 @@
 #include "usage/screens/QuovanSettingsVC.h"
 #include "usage/screens/QuovanUsingVC.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -180,6 +182,33 @@ TEST(About, FriendAndSupportThroughOurComposer)
     settle();
     EXPECT_EQ(s.onTop(), nullptr);
     EXPECT_EQ(s.opened, QList<QUrl>{}) << "no mail program is started";
+}
+
+TEST(About, AFailedSendKeepsTheMailOpenAndSaysWhy)
+{
+    for (int row : {1, 2}) { // recommendation, support
+        SCOPED_TRACE(row);
+        AboutScene s;
+        SendCommands commands;
+        SendCommands::setAll(commands.refusing());
+        UserDefaults::standard().setObject(QStringLiteral("help@quovan.test"), QuovanAboutVC::supportAddressSettingKey());
+        ASSERT_TRUE(s.open());
+        s.tapRow(1, row);
+        auto* composer = dynamic_cast<MFMailComposeViewController*>(s.onTop());
+        ASSERT_NE(composer, nullptr);
+        typeText(composer->subjectField()->lineEdit(), QStringLiteral(" (typed)"));
+        const QString subject = composer->subjectField()->text();
+        tapView(composer->bar()->buttonWithText(QStringLiteral("Send")));
+        std::shared_ptr<UIAlertView> alert = SendCommands::waitForAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->title(), QStringLiteral("Message Not Sent"));
+        EXPECT_EQ(alert->message(), QStringLiteral("refused: no recipient"));
+        alert->userTappedButtonAtIndex(alert->cancelButtonIndex());
+        settle();
+        EXPECT_EQ(s.onTop(), static_cast<UIViewController*>(composer)) << "the mail stays open";
+        EXPECT_EQ(composer->message().subject, subject);
+        EXPECT_EQ(s.opened, QList<QUrl>{});
+    }
 }
 
 TEST(About, FriendAndSupportThroughTheUsersMailProgram)

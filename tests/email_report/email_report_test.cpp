@@ -1,11 +1,18 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Resources.h"
+#include "platform/ui/UIKit.h"
+#include "tests/support/ScreenTest.h"
+#include "tests/support/SendCommands.h"
+#include "tests/support/SummaryScene.h"
 #include "tests/support/UsageFixture.h"
 #include "usage/model/QuovanIfaModel.h"
 #include "usage/screens/QuovanEmailReport.h"
+#include "usage/screens/QuovanEmailVC.h"
+#include "usage/screens/QuovanSummaryVC.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -115,6 +122,38 @@ TEST_F(EmailReportTest, WholeReportAndBrokenTemplates)
     inner.close();
     Resources::setRootForTesting(dir.path());
     EXPECT_FALSE(emailResultsHtml(cell, wifi, 0)); // wrong placeholder count
+}
+
+} // namespace quovan
+
+namespace quovan {
+
+TEST(EmailReportSend, AFailedSendKeepsTheReportOpenAndSaysWhy)
+{
+    UsageBench bench;
+    SummaryScene s(bench);
+    SendCommands commands;
+    SendCommands::setAll(commands.refusing());
+    s.summary()->emailResults(nullptr);
+    settle();
+    auto* composer = dynamic_cast<QuovanEmailVC*>(s.tabs->presentedViewController());
+    ASSERT_NE(composer, nullptr);
+    typeText(composer->recipientsField()->lineEdit(), QStringLiteral("me@example.org"));
+    tapView(composer->bar()->buttonWithText(QStringLiteral("Send")));
+    std::shared_ptr<UIAlertView> alert = SendCommands::waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), QStringLiteral("Message Not Sent"));
+    EXPECT_EQ(alert->message(), QStringLiteral("refused: no recipient"));
+    alert->userTappedButtonAtIndex(alert->cancelButtonIndex());
+    settle();
+    EXPECT_EQ(s.tabs->presentedViewController(), static_cast<UIViewController*>(composer)) << "the report stays open";
+    EXPECT_EQ(composer->message().toRecipients, QStringList{QStringLiteral("me@example.org")});
+
+    SendCommands::setAll(commands.recording());
+    tapView(composer->bar()->buttonWithText(QStringLiteral("Send")));
+    ASSERT_TRUE(waitUntil([&] { return s.tabs->presentedViewController() == nullptr; })) << "sent: the report closes";
+    EXPECT_TRUE(commands.sent().contains("Subject: Data Usage Details"));
+    EXPECT_TRUE(UIAlertView::visibleAlertViews().empty());
 }
 
 } // namespace quovan

@@ -180,6 +180,7 @@ public:
 
 TEST(Controls, TextFieldKeyboardNotificationsAndDeferredFocus)
 {
+    settle(); // a hide still queued from a field gone before is not this test's
     UIWindow window;
     auto* field = new UITextField(CGRect(20, 600, 200, 31));
     FieldDelegate delegate;

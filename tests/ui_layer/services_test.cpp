@@ -316,17 +316,18 @@ TEST(MailComposer, SendHandsTheMessageToTheConfiguredCommand)
     EXPECT_TRUE(sent.contains("Subject: Data Usage Details\r\n"));
     EXPECT_TRUE(sent.contains("To: me@example.org\r\n"));
 
-    // A command that fails reports the failure; Cancel sends nothing.
+    // A command that fails does not finish the composer: it says so and stays; Cancel sends nothing.
     UserDefaults::standard().setObject(QStringLiteral("false"), MailComposer::mailCommandSettingKey());
     auto failing = MFMailComposeViewController::make();
     failing->setMailComposeDelegate(delegate);
     failing->send();
-    for (int i = 0; i < 100 && delegate->results.size() < 2; ++i)
-        QTest::qWait(20);
+    EXPECT_TRUE(waitUntil([] { return !UIAlertView::visibleAlertViews().empty(); }));
+    dismissShownAlertsAndSheets();
     auto cancelled = MFMailComposeViewController::make();
     cancelled->setMailComposeDelegate(delegate);
     cancelled->cancel();
-    EXPECT_EQ(delegate->results, (std::vector<int>{MFMailComposeResultSent, MFMailComposeResultFailed, MFMailComposeResultCancelled}));
+    EXPECT_EQ(delegate->results, (std::vector<int>{MFMailComposeResultSent, MFMailComposeResultCancelled}));
+    UserDefaults::standard().removeObjectForKey(MailComposer::mailCommandSettingKey());
 }
 
 std::vector<QString> capturedLog;
