@@ -3,6 +3,7 @@
 // line the command wrote to standard error; Cancel asks before it drops
 // typed text.
 #include "platform/ui/UIKit.h"
+#include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/SendCommands.h"
 #include <QLineEdit>
@@ -65,7 +66,7 @@ struct ComposerStage {
     SendCommands commands;
     std::shared_ptr<Results> results = std::make_shared<Results>();
     std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
-    UIWindow window{CGRect(0, 0, 390, 844)};
+    UIWindow window{UIScreen::mainScreen()->bounds()}; // the idiom's window
     std::shared_ptr<ComposerViewController> composer;
 
     explicit ComposerStage(const Kind& kind)
@@ -196,6 +197,36 @@ TEST(ComposerSend, CancelAsksBeforeItDropsTypedText)
     settle();
     EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
     EXPECT_EQ(s.results->heard, std::vector<std::string>{"mail 0"});
+}
+
+TEST(ComposerSendScreenshots, TheNotSentAlertAndTheDiscardQuestionInBothIdioms)
+{
+    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
+        UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
+        const std::string idiomName = idiom == UIUserInterfaceIdiomPad ? "pad" : "phone";
+        SCOPED_TRACE(idiomName);
+        {
+            ComposerStage s(kinds[0]);
+            s.typeIntoFields();
+            SendCommands::setAll(s.commands.refusing());
+            s.composer->send();
+            ASSERT_NE(SendCommands::waitForAlert(), nullptr);
+            const QImage shot = grabView(&s.window);
+            EXPECT_FALSE(isBlankImage(shot));
+            EXPECT_TRUE(labelsFit(&s.window));
+            saveScreenshotIfAsked(shot, QString::fromStdString("composer_not_sent_" + idiomName));
+        }
+        ComposerStage s(kinds[0]);
+        s.typeIntoFields();
+        s.composer->cancel();
+        settle();
+        ASSERT_EQ(UIActionSheet::visibleActionSheets().size(), 1u);
+        const QImage shot = grabView(&s.window);
+        EXPECT_FALSE(isBlankImage(shot));
+        EXPECT_TRUE(labelsFit(&s.window));
+        saveScreenshotIfAsked(shot, QString::fromStdString("composer_discard_" + idiomName));
+    }
+    UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(UIUserInterfaceIdiomPhone);
 }
 
 TEST(ComposerSend, TheErrorLineIsTheFirstWithTextBoundedAndClean)
