@@ -198,13 +198,7 @@ TEST(About, AFailedSendKeepsTheMailOpenAndSaysWhy)
         ASSERT_NE(composer, nullptr);
         typeText(composer->subjectField()->lineEdit(), QStringLiteral(" (typed)"));
         const QString subject = composer->subjectField()->text();
-        tapView(composer->bar()->buttonWithText(QStringLiteral("Send")));
-        std::shared_ptr<UIAlertView> alert = SendCommands::waitForAlert();
-        ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->title(), QStringLiteral("Message Not Sent"));
-        EXPECT_EQ(alert->message(), QStringLiteral("refused: no recipient"));
-        alert->userTappedButtonAtIndex(alert->cancelButtonIndex());
-        settle();
+        EXPECT_TRUE(SendCommands::sendAndAnswerNotSent(composer, QStringLiteral("refused: no recipient")));
         EXPECT_EQ(s.onTop(), static_cast<UIViewController*>(composer)) << "the mail stays open";
         EXPECT_EQ(composer->message().subject, subject);
         EXPECT_EQ(s.opened, QList<QUrl>{});

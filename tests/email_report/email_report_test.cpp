@@ -139,13 +139,7 @@ TEST(EmailReportSend, AFailedSendKeepsTheReportOpenAndSaysWhy)
     auto* composer = dynamic_cast<QuovanEmailVC*>(s.tabs->presentedViewController());
     ASSERT_NE(composer, nullptr);
     typeText(composer->recipientsField()->lineEdit(), QStringLiteral("me@example.org"));
-    tapView(composer->bar()->buttonWithText(QStringLiteral("Send")));
-    std::shared_ptr<UIAlertView> alert = SendCommands::waitForAlert();
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->title(), QStringLiteral("Message Not Sent"));
-    EXPECT_EQ(alert->message(), QStringLiteral("refused: no recipient"));
-    alert->userTappedButtonAtIndex(alert->cancelButtonIndex());
-    settle();
+    EXPECT_TRUE(SendCommands::sendAndAnswerNotSent(composer, QStringLiteral("refused: no recipient")));
     EXPECT_EQ(s.tabs->presentedViewController(), static_cast<UIViewController*>(composer)) << "the report stays open";
     EXPECT_EQ(composer->message().toRecipients, QStringList{QStringLiteral("me@example.org")});
 

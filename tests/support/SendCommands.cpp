@@ -1,7 +1,9 @@
 #include "tests/support/SendCommands.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/MailComposer.h"
+#include "platform/ui/ComposerViewController.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIBarButtonItemView.h"
 #include "tests/support/ScreenTest.h"
 #include <QFile>
 
@@ -66,6 +68,23 @@ std::shared_ptr<UIAlertView> SendCommands::waitForAlert()
     waitUntil([] { return !UIAlertView::visibleAlertViews().empty(); });
     auto alerts = UIAlertView::visibleAlertViews();
     return alerts.size() == 1 ? alerts[0] : nullptr;
+}
+
+::testing::AssertionResult SendCommands::sendAndAnswerNotSent(ComposerViewController* composer, const QString& message)
+{
+    UIBarButtonItemView* send = composer->bar()->buttonWithText(QStringLiteral("Send"));
+    if (!send)
+        return ::testing::AssertionFailure() << "no Send button";
+    tapView(send);
+    std::shared_ptr<UIAlertView> alert = waitForAlert();
+    if (!alert)
+        return ::testing::AssertionFailure() << "no alert";
+    const QString title = alert->title(), said = alert->message();
+    alert->userTappedButtonAtIndex(alert->cancelButtonIndex());
+    settle();
+    if (title != QStringLiteral("Message Not Sent") || said != message)
+        return ::testing::AssertionFailure() << "alert " << title.toStdString() << ": " << said.toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace quovan

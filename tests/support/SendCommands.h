@@ -6,10 +6,12 @@
 // command settings are removed again when the stage goes.
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace quovan {
 
+class ComposerViewController;
 class UIAlertView;
 
 struct SendCommands {
@@ -35,6 +37,10 @@ struct SendCommands {
     static void setAll(const QString& commandLine);
     // The one alert shown, after waiting for it (the command's end), or nullptr.
     static std::shared_ptr<UIAlertView> waitForAlert();
+    // Taps Send on the composer's bar, waits for the command's end and
+    // answers the alert; success when it said the message was not sent, with
+    // this message.
+    static ::testing::AssertionResult sendAndAnswerNotSent(ComposerViewController* composer, const QString& message);
 
 private:
     QString script(const char* name, const char* body);
