@@ -14,6 +14,7 @@
 #include "tests/sharing/ShareBench.h"
 #include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
+#include "tests/support/SendCommands.h"
 #include "tests/support/QtWarnings.h"
 
 #include <QClipboard>
@@ -310,6 +311,28 @@ TEST(Sharing, ComposersEndingSendTheirEvents)
         EXPECT_TRUE(Analytics::sharedInstance().pendingHits().empty()) << "a cancelled post sends no event";
     }
     setLogSinkForTesting(nullptr);
+    Analytics::sharedInstance().resetForTesting();
+}
+
+TEST(Sharing, AFailedSendKeepsEachComposerOpenAndSendsNoEvent)
+{
+    Analytics::sharedInstance().resetForTesting();
+    Analytics::sharedInstance().trackerWithTrackingId(QStringLiteral("test"));
+    const struct {
+        int section, row;
+    } choices[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}}; // mail, Facebook, Twitter, SMS
+    for (const auto& c : choices) {
+        SCOPED_TRACE(testing::Message() << "choice " << c.section * 10 + c.row);
+        ShareBench b;
+        SendCommands commands;
+        auto s = share(b, c.section, c.row);
+        auto* composer = dynamic_cast<ComposerViewController*>(b.presented());
+        ASSERT_NE(composer, nullptr);
+        SendCommands::setAll(commands.refusing());
+        EXPECT_TRUE(SendCommands::sendAndAnswerNotSent(composer, QStringLiteral("refused: no recipient")));
+        EXPECT_EQ(b.presented(), static_cast<UIViewController*>(composer)) << "the composer stays open";
+        EXPECT_TRUE(Analytics::sharedInstance().pendingHits().empty()) << "nothing was shared";
+    }
     Analytics::sharedInstance().resetForTesting();
 }
 
