@@ -4,9 +4,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Resources.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QStandardPaths>
 
 namespace quovan {
@@ -17,6 +19,25 @@ constexpr qint64 kRetryAfterMs = 5 * 60 * 1000;
 constexpr qint64 kMaxTileBytes = 1 << 20;
 constexpr int kFreshDays = 7;
 constexpr std::size_t kMaxQueued = 64;
+
+// A tile decoded whole, or a null image when it is not of a tile's size: its
+// header is read first, so a small file that would decode huge costs nothing.
+QImage decodeTile(QIODevice* device)
+{
+    QImageReader reader(device);
+    const QSize size = reader.size();
+    if (size != QSize(256, 256) && size != QSize(512, 512))
+        return QImage();
+    return reader.read();
+}
+
+QImage decodeTile(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decodeTile(&buffer);
+}
 
 QString& defaultAddress()
 {
@@ -49,7 +70,7 @@ MKMapTileLoader& MKMapTileLoader::shared()
     return *loader;
 }
 
-MKMapTileLoader::MKMapTileLoader() : memory_(256)
+MKMapTileLoader::MKMapTileLoader() : memory_(kMaxMemoryBytes)
 {
     clock_.start();
 }
@@ -92,9 +113,10 @@ std::optional<QImage> MKMapTileLoader::tile(int z, int x, int y)
     const QFileInfo info(file);
     std::optional<QImage> onDisk;
     if (info.exists()) {
-        QImage image(file);
+        QFile cached(file);
+        const QImage image = cached.open(QIODevice::ReadOnly) ? decodeTile(&cached) : QImage();
         if (!image.isNull()) {
-            memory_.insert(key, new QImage(image));
+            remember(key, image);
             onDisk = image;
             if (info.lastModified().daysTo(QDateTime::currentDateTime()) < kFreshDays)
                 return onDisk;
@@ -174,16 +196,21 @@ void MKMapTileLoader::finish(HttpConnection* connection, bool ok)
     running_.erase(it);
     QImage image;
     if (ok && fetch.status == 200)
-        image = QImage::fromData(fetch.body);
+        image = decodeTile(fetch.body);
     if (image.isNull()) {
         failedAt_.insert(fetch.key, clock_.elapsed());
     } else {
         failedAt_.remove(fetch.key);
-        memory_.insert(fetch.key, new QImage(image));
+        remember(fetch.key, image);
         writeFileAtomically(fetch.file, fetch.body);
         Q_EMIT tileArrived();
     }
     startNext();
+}
+
+void MKMapTileLoader::remember(const QString& key, const QImage& image)
+{
+    memory_.insert(key, new QImage(image), image.sizeInBytes());
 }
 
 void MKMapTileLoader::resetForTesting()

@@ -4,7 +4,8 @@
 // two at a time, with a User-Agent naming the program, kept in memory and
 // under $XDG_CACHE_HOME/quovan/tiles as tile servers' usage policies ask.
 // A tile that cannot be had is not asked for again for a while, so an
-// offline map costs one failed request per tile.
+// offline map costs one failed request per tile. A tile is 256 x 256, or
+// 512 x 512 from a server of double-density tiles; anything else is refused.
 #include "platform/net/HttpConnection.h"
 
 #include <QCache>
@@ -25,6 +26,8 @@ public:
     static inline const QString kTileAddressKey = QStringLiteral("Map Tile Address");
     static inline const QString kPublicTileAddress = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
     static constexpr int kMaxConnections = 2;
+    // Decoded tiles kept in memory, by their bytes (128 plain tiles).
+    static constexpr qsizetype kMaxMemoryBytes = 32 << 20;
 
     static MKMapTileLoader& shared();
 
@@ -42,6 +45,9 @@ public:
 
     // Tiles queued or being fetched.
     int pendingFetches() const { return int(queue_.size() + running_.size()); }
+
+    // Bytes of the decoded tiles in memory.
+    qsizetype memoryBytes() const { return memory_.totalCost(); }
 
     // Tests: forget tiles in memory, failures and queued fetches.
     void resetForTesting();
@@ -65,6 +71,7 @@ private:
     };
     void startNext();
     void finish(HttpConnection* connection, bool ok);
+    void remember(const QString& key, const QImage& image);
     QString cacheFile(const QString& address, int z, int x, int y) const;
 
     QCache<QString, QImage> memory_;

@@ -132,6 +132,45 @@ TEST(MapTiles, WithoutTilesTheGridAndPinAreDrawnAndEachTileIsAskedOnce)
     }
 }
 
+TEST(MapTiles, OnlyTilesOfATileSizeAreTakenAndMemoryIsBoundByBytes)
+{
+    // A 4000 x 4000 tile of one colour is a small file that decodes to 61 MB.
+    struct Case {
+        int side;
+        bool taken;
+    };
+    for (const Case& c : {Case{4000, false}, Case{300, false}, Case{512, true}, Case{256, true}}) {
+        SCOPED_TRACE(c.side);
+        TileStandIn tiles;
+        ASSERT_TRUE(tiles.listen());
+        tiles.setTileSide(c.side);
+        TileSetting setting(tiles.tileAddress());
+        MKMapTileLoader& loader = MKMapTileLoader::shared();
+        EXPECT_FALSE(loader.tile(3, 1, 1));
+        ASSERT_TRUE(waitUntil([&] { return loader.pendingFetches() == 0; }));
+        const std::optional<QImage> tile = loader.tile(3, 1, 1);
+        EXPECT_EQ(tile.has_value(), c.taken);
+        EXPECT_EQ(tile ? tile->width() : 0, c.taken ? c.side : 0);
+        EXPECT_EQ(cachedTiles(), c.taken ? 1 : 0);
+        EXPECT_LE(loader.memoryBytes(), 2 << 20);
+    }
+
+    // More double-density tiles than the memory holds: the oldest go.
+    TileStandIn tiles;
+    ASSERT_TRUE(tiles.listen());
+    tiles.setTileSide(512);
+    TileSetting setting(tiles.tileAddress());
+    MKMapTileLoader& loader = MKMapTileLoader::shared();
+    const int count = int(MKMapTileLoader::kMaxMemoryBytes / (512 * 512 * 4)) + 8;
+    for (int i = 0; i < count; ++i) {
+        loader.tile(6, i, 0);
+        ASSERT_TRUE(waitUntil([&] { return loader.pendingFetches() == 0; }));
+    }
+    EXPECT_LE(loader.memoryBytes(), MKMapTileLoader::kMaxMemoryBytes);
+    EXPECT_GT(loader.memoryBytes(), MKMapTileLoader::kMaxMemoryBytes / 2);
+    EXPECT_EQ(cachedTiles(), count) << "the disk keeps them all";
+}
+
 TEST(MapTiles, NoUsableAddressMeansNoRequestAtAll)
 {
     TileStandIn tiles;

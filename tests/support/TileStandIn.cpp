@@ -80,7 +80,7 @@ void TileStandIn::answer(QTcpSocket* socket, const QString& path)
     } else if (mode_ == Mode::NotAnImage) {
         body = "<html>not a tile</html>";
     } else {
-        QImage image(256, 256, QImage::Format_RGB32);
+        QImage image(side_, side_, QImage::Format_RGB32);
         image.fill(colour_);
         QBuffer out(&body);
         out.open(QIODevice::WriteOnly);

@@ -1,6 +1,6 @@
 #pragma once
 // A slippy-map tile server stand-in on loopback: GET /<z>/<x>/<y>.png answers
-// a 256 x 256 PNG of one colour (or what the mode says), after an optional
+// a 256 x 256 PNG (or of another side) of one colour (or what the mode says), after an optional
 // delay; every request is recorded with its User-Agent, and the most replies
 // ever pending at once is kept, to check the client's connection limit.
 #include <QColor>
@@ -29,6 +29,7 @@ public:
     void setMode(Mode mode) { mode_ = mode; }
     void setColour(const QColor& colour) { colour_ = colour; }
     void setDelayMs(int ms) { delayMs_ = ms; }
+    void setTileSide(int pixels) { side_ = pixels; } // square tiles, 256 unless set
 
     const QList<Request>& requests() const { return requests_; }
     int mostPendingAtOnce() const { return mostPending_; }
@@ -43,6 +44,7 @@ private:
     Mode mode_ = Mode::Tiles;
     QColor colour_ = QColor(40, 120, 200);
     int delayMs_ = 0;
+    int side_ = 256;
     QList<Request> requests_;
     int pending_ = 0;
     int mostPending_ = 0;
