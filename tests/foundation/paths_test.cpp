@@ -19,8 +19,21 @@ TEST(PathsTest, FoldersFollowTheXdgVariablesAndAreCreated)
     EXPECT_TRUE(QFileInfo(config + "/quovan").isDir());
 }
 
+// Puts the variables back as they were, so that later tests (and the
+// settings written at exit) do not land in a folder that is gone.
+struct SavedEnvironment {
+    const QByteArray home = qgetenv("HOME"), data = qgetenv("XDG_DATA_HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    ~SavedEnvironment()
+    {
+        qputenv("HOME", home);
+        qputenv("XDG_DATA_HOME", data);
+        qputenv("XDG_CONFIG_HOME", config);
+    }
+};
+
 TEST(PathsTest, RelativeOrEmptyVariablesFallBackToHome)
 {
+    const SavedEnvironment saved;
     QTemporaryDir home; // never touch the real home folder
     ASSERT_TRUE(home.isValid());
     qputenv("HOME", home.path().toUtf8());

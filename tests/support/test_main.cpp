@@ -1,5 +1,6 @@
 // Test entry: every test program runs headless, with its own temporary XDG
 // folders so that no test touches a real installation.
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include <QApplication>
 #include <QTemporaryDir>
@@ -20,5 +21,9 @@ int main(int argc, char** argv)
     // No test may start a browser or mail program; tests that open addresses stub this.
     quovan::UIApplication::setURLOpener([](const QUrl&) { return false; });
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Settings not written yet go now, while the temporary home still exists:
+    // at exit they would make its folders again and stay behind.
+    quovan::UserDefaults::resetStandardForTesting();
+    return result;
 }
