@@ -1,7 +1,9 @@
 #include "platform/ui/UIBarButtonItemView.h"
 #include "platform/ui/CGContext.h"
+#include "platform/ui/UIFocusMark.h"
 #include "platform/ui/UIFont.h"
 #include <QFontMetricsF>
+#include <QKeyEvent>
 
 namespace quovan {
 
@@ -9,16 +11,47 @@ UIBarButtonItemView::UIBarButtonItemView(UIBarButtonItemPtr item, std::function<
     : item_(std::move(item)), onTap_(std::move(onTap)), tint_(UIColor::tintColor())
 {
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches it (a custom view takes the keyboard itself); a click does
+    // not take the keyboard from a field.
+    setFocusPolicy(item_->isSpace() || item_->customView() ? Qt::NoFocus : Qt::TabFocus);
     connect(item_.get(), &UIBarButtonItem::changed, this, [this]() { update(); });
-    addTapGestureRecognizer([this](CGPoint) {
-        if (!item_->isEnabled())
-            return;
-        if (onTap_) {
-            onTap_();
-            return;
-        }
-        item_->trigger(nearestViewController());
-    });
+    addTapGestureRecognizer([this](CGPoint) { press(); });
+}
+
+void UIBarButtonItemView::press()
+{
+    if (!item_->isEnabled())
+        return;
+    if (onTap_) {
+        onTap_();
+        return;
+    }
+    item_->trigger(nearestViewController());
+}
+
+void UIBarButtonItemView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain || (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)) {
+        UIView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat()) // a held key presses once
+        press();
+}
+
+void UIBarButtonItemView::focusInEvent(QFocusEvent* event)
+{
+    UIView::focusInEvent(event);
+    update();
+}
+
+void UIBarButtonItemView::focusOutEvent(QFocusEvent* event)
+{
+    UIView::focusOutEvent(event);
+    update();
 }
 
 QString UIBarButtonItemView::text() const
@@ -42,6 +75,8 @@ CGSize UIBarButtonItemView::sizeThatFits(const CGSize&) const
 void UIBarButtonItemView::drawRect(const CGRect& rect)
 {
     QPainter& p = UIGraphicsGetCurrentContext()->painter();
+    if (hasFocus())
+        drawFocusMark(p, rect.adjusted(0, 4, 0, -4));
     QColor c = tint_;
     if (!item_->isEnabled())
         c.setAlphaF(0.35f);

@@ -20,9 +20,14 @@ public:
     }
     void setBackStyle(bool back) { back_ = back; }
     bool isBackStyle() const { return back_; }
+    // What a click does (nothing while the item is disabled).
+    void press();
 
 protected:
     void drawRect(const CGRect& rect) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     UIBarButtonItemPtr item_;

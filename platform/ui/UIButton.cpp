@@ -1,14 +1,57 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/CGContext.h"
+#include "platform/ui/UIFocusMark.h"
 #include <QFontMetricsF>
+#include <QKeyEvent>
 
 namespace quovan {
 
 UIButton::UIButton(int type, const CGRect& frame) : UIControl(frame), type_(type)
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     if (type == UIButtonTypeCustom)
         colors_.insert(UIControlStateNormal, UIColor::whiteColor());
+}
+
+void UIButton::press()
+{
+    if (isEnabled())
+        userTouchUpInside();
+}
+
+void UIButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain || (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)) {
+        UIControl::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat()) // a held key presses once
+        press();
+}
+
+void UIButton::focusInEvent(QFocusEvent* event)
+{
+    UIControl::focusInEvent(event);
+    update();
+}
+
+void UIButton::focusOutEvent(QFocusEvent* event)
+{
+    UIControl::focusOutEvent(event);
+    update();
+}
+
+void UIButton::paintEvent(QPaintEvent* event)
+{
+    UIControl::paintEvent(event);
+    if (hasFocus()) {
+        QPainter p(this);
+        drawFocusMark(p, QRectF(rect()));
+    }
 }
 
 template <class T>

@@ -33,9 +33,15 @@ public:
     UIFont titleFont() const { return font_; }
     void setTitleFont(const UIFont& font);
     CGSize sizeThatFits(const CGSize& size) const override;
+    // What a click does: the touch-up-inside actions and the segue (nothing while disabled).
+    void press();
 
 protected:
     void drawRect(const CGRect& rect) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     template <class T>

@@ -39,6 +39,14 @@ void UINavigationBar::clearButtons()
 void UINavigationBar::showItem(UINavigationItem* item, const QString& title, const QString& backTitle,
                                std::function<void()> onBack, UIViewController* owner)
 {
+    // The keyboard on one of the buttons stays on the button in its place.
+    std::optional<std::pair<bool, size_t>> focused;
+    for (auto* side : {&left_, &right_})
+        for (size_t i = 0; i < side->size(); ++i)
+            if ((*side)[i]->hasFocus()) {
+                focused = {side == &right_, i};
+                (*side)[i]->clearFocus();
+            }
     clearButtons();
     title_ = title;
     const QPointer<UIViewController> screen(owner);
@@ -74,6 +82,8 @@ void UINavigationBar::showItem(UINavigationItem* item, const QString& title, con
     }
     layoutSubviews();
     update();
+    if (const auto& side = focused && focused->first ? right_ : left_; focused && focused->second < side.size())
+        side[focused->second]->setFocus(Qt::OtherFocusReason);
 }
 
 UIBarButtonItemView* UINavigationBar::buttonWithText(const QString& text) const

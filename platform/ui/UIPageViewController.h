@@ -5,6 +5,7 @@
 // the page.
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/UIViewController.h"
+#include <QPixmap>
 
 namespace quovan {
 
@@ -49,6 +50,8 @@ public:
     // with the delegate's will-transition and did-finish. False at either end.
     bool swipeForward();
     bool swipeBackward();
+    // While a turn slides across (animations on); turns asked meanwhile are refused.
+    bool isTurning() const { return turning_ != nullptr; }
     UIPageControl* pageControl();
 
     void loadView() override;
@@ -58,6 +61,7 @@ private:
     void show(UIViewControllerPtr page, bool animated);
     void refreshDots();
     bool turn(bool forward);
+    void slide(const QPixmap& from, bool forward);
     void layoutPages();
 
     UIPageViewControllerDataSource* dataSource_ = nullptr;
@@ -65,6 +69,7 @@ private:
     std::vector<UIViewControllerPtr> pages_;
     UIPageControl* dots_ = nullptr;
     UIView* content_ = nullptr;
+    QPointer<UIView> turning_;
 };
 
 } // namespace quovan

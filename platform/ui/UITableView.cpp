@@ -14,6 +14,7 @@ UITableView::UITableView(const CGRect& frame, int style) : UIScrollView(frame), 
 {
     setBackgroundColor(style == UITableViewStyleGrouped ? UIColor::groupTableViewBackgroundColor() : UIColor::whiteColor());
     setShowsHorizontalScrollIndicator(false);
+    setFocusPolicy(Qt::StrongFocus); // a click on a row or Tab gives it the keyboard
 }
 
 UITableView::~UITableView()
@@ -213,6 +214,8 @@ void UITableView::reloadData()
     visible_.clear();
     selected_.reset();
     computeLayout();
+    if (keyRow_ && !validIndexPath(*keyRow_))
+        keyRow_.reset();
     layoutVisibleRows();
 }
 
@@ -315,6 +318,7 @@ void UITableView::layoutVisibleRows()
         }
     }
     inLayout_ = false;
+    placeFocusMark();
 }
 
 void UITableView::layoutSubviews()
@@ -459,6 +463,8 @@ void UITableView::userSelectRow(const NSIndexPath& indexPath)
             return;
     }
     selectRowAtIndexPath(target, false, UITableViewScrollPositionNone);
+    keyRow_ = target;
+    placeFocusMark();
     // A segue wired to the row runs before the did-select call, as on the platform.
     if (UITableViewCell* cell = cellForRowAtIndexPath(target); cell && !cell->selectionSegueIdentifier().isEmpty()) {
         const QString segue = cell->selectionSegueIdentifier();
@@ -474,6 +480,7 @@ void UITableView::userSelectRow(const NSIndexPath& indexPath)
 
 void UITableView::cellTapped(UITableViewCell* cell)
 {
+    focusVisible_ = false; // a click, not the keyboard
     if (const auto ip = indexPathForCell(cell))
         userSelectRow(*ip);
 }

@@ -117,6 +117,12 @@ public:
     // What a tap on a row does: will-select, selection, the cell's segue, did-select.
     void userSelectRow(const NSIndexPath& indexPath);
 
+    // The row the keyboard is on (the arrows move it, Return or Space taps
+    // it); it follows taps and stays across reloads while the row exists.
+    std::optional<NSIndexPath> keyboardRow() const { return keyRow_; }
+    // Whether the focus mark is drawn (the keyboard reached the table).
+    bool showsFocusMark() const;
+
     // Internal: from the cells.
     void cellTapped(UITableViewCell* cell);
     void cellWillBeDestroyed(UITableViewCell* cell);
@@ -125,6 +131,9 @@ public:
 
 protected:
     void contentOffsetDidChange() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Section {
@@ -140,6 +149,10 @@ private:
     bool validIndexPath(const NSIndexPath& ip) const;
     UIView* makeTitleView(const QString& title, bool header) const;
     double titleHeight(const QString& title, bool header) const;
+    // Keyboard (UITableViewKeys.cpp).
+    std::vector<NSIndexPath> keyableRows() const;
+    void moveKeyboardRow(const NSIndexPath& to);
+    void placeFocusMark();
 
     int style_;
     UITableViewDataSource* dataSource_ = nullptr;
@@ -155,6 +168,9 @@ private:
     QHash<QString, std::vector<UITableViewCell*>> pool_;
     QHash<QString, std::function<UITableViewCell*()>> prototypes_;
     std::optional<NSIndexPath> selected_;
+    std::optional<NSIndexPath> keyRow_;
+    QPointer<UIView> focusMark_;
+    bool focusVisible_ = false;
 };
 
 } // namespace quovan

@@ -2,6 +2,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UIKeyNavigation.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIStoryboard.h"
 #include "platform/ui/UITabBarController.h"
@@ -200,8 +201,10 @@ void UIViewController::transitionChildViews(UIViewController* leaving, UIViewCon
         leaving->beginAppearanceTransition(false, animated);
     if (onScreen && coming)
         coming->beginAppearanceTransition(true, animated);
-    if (leaving && leaving->isViewLoaded())
+    if (leaving && leaving->isViewLoaded()) {
+        releaseKeyboardFrom(leaving->view());
         leaving->view()->removeFromSuperview();
+    }
     if (incoming && container) {
         container->addSubview(incoming);
         incoming->setFrame(container->bounds());
@@ -210,6 +213,8 @@ void UIViewController::transitionChildViews(UIViewController* leaving, UIViewCon
         leaving->endAppearanceTransition();
     if (onScreen && coming)
         coming->endAppearanceTransition();
+    if (onScreen && container)
+        giveKeyboardToTopScreen(container->window());
 }
 
 void UIViewController::presentViewController(UIViewControllerPtr controller, bool animated,
@@ -249,6 +254,7 @@ void UIViewController::performPresentation(PendingPresentation p)
     keepPresented->beginAppearanceTransition(true, p.animated);
     keepPresented->endAppearanceTransition();
     endAppearanceTransition();
+    giveKeyboardToTopScreen(window);
     if (p.completion)
         p.completion();
 }
@@ -274,12 +280,16 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
     gone->pending_.reset();
     gone->beginAppearanceTransition(false, animated);
     presenter->beginAppearanceTransition(true, animated);
-    if (gone->view_)
+    UIWindow* window = gone->view_ ? gone->view_->window() : nullptr;
+    if (gone->view_) {
+        releaseKeyboardFrom(gone->view_);
         gone->view_->removeFromSuperview();
+    }
     presenter->presented_.reset();
     gone->presenting_ = nullptr;
     gone->endAppearanceTransition();
     presenter->endAppearanceTransition();
+    giveKeyboardToTopScreen(window);
     releaseLater(gone);
     if (completion)
         completion();

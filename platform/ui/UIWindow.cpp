@@ -1,7 +1,9 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UIKeyNavigation.h"
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 
 namespace quovan {
@@ -31,8 +33,10 @@ void UIWindow::setRootViewController(UIViewControllerPtr root)
     if (old) {
         if (shown)
             old->beginAppearanceTransition(false, false);
-        if (old->isViewLoaded())
+        if (old->isViewLoaded()) {
+            releaseKeyboardFrom(old->view());
             old->view()->removeFromSuperview();
+        }
         if (shown)
             old->endAppearanceTransition();
     }
@@ -45,6 +49,7 @@ void UIWindow::setRootViewController(UIViewControllerPtr root)
         if (shown) {
             root_->beginAppearanceTransition(true, false);
             root_->endAppearanceTransition();
+            giveKeyboardToTopScreen(this);
         }
     }
 }
@@ -84,6 +89,23 @@ void UIWindow::showEvent(QShowEvent* event)
         root_->beginAppearanceTransition(true, false);
         root_->endAppearanceTransition();
     }
+    giveKeyboardToTopScreen(this);
+}
+
+void UIWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (handleNavigationKey(this, event)) {
+        event->accept();
+        return;
+    }
+    UIView::keyPressEvent(event);
+}
+
+bool UIWindow::focusNextPrevChild(bool next)
+{
+    // Never into the screens a modal covers (nothing to go to: nothing moves).
+    moveFocusInTopScreen(this, next);
+    return true;
 }
 
 void UIWindow::changeEvent(QEvent* event)

@@ -25,6 +25,9 @@ public:
     void setInterfaceOrientation(int orientation);
 
 protected:
+    // Keys no widget took (Escape, Alt+Left) and Tab among the screen on top.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
