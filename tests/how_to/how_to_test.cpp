@@ -1,6 +1,7 @@
 // The how-to pager: four pages in a circle, page dots, scrolling pages, each
 // page drawn in both idioms.
 #include "platform/ui/UIKit.h"
+#include "tests/how_to/PagerScene.h"
 #include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
 #include "usage/screens/QuovanSummaryStoryboard.h"
@@ -11,27 +12,6 @@
 
 namespace quovan {
 namespace {
-
-struct PagerScene {
-    std::shared_ptr<QuovanUsingVC> pager;
-    std::shared_ptr<UINavigationController> root;
-    UIWindow window;
-    PagerScene()
-    {
-        registerSummaryStoryboard();
-        auto sb = UIStoryboard::storyboardWithName(summaryStoryboardName());
-        pager = std::dynamic_pointer_cast<QuovanUsingVC>(sb->instantiateViewControllerWithIdentifier(QStringLiteral("UsingQuovan")));
-        root = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
-        window.setRootViewController(root);
-        window.makeKeyAndVisible();
-        root->presentViewController(pager, false);
-        settle();
-    }
-    // Controllers released later must go before the application does.
-    ~PagerScene() { settle(); }
-    UIViewController* shown() const { return pager->pageController()->viewControllers().front().get(); }
-    int dot() const { return pager->pageController()->pageControl()->currentPage(); }
-};
 
 TEST(HowToPager, FourPagesInACircleWithDots)
 {
