@@ -85,11 +85,17 @@ TEST(HowToKeys, TheDotsTakeAClick)
 {
     KeyPager s;
     UIPageControl* dots = s.pager->pageController()->pageControl();
-    const CGRect current = dots->rectForDot(0);
-    tapView(dots, QPointF(current.right() + 12, dots->bounds().height() / 2));
+    // A click lands on whatever the window has at that point, as a user's does.
+    auto clickBeside = [&](int dot, double dx) {
+        const QPoint at = dots->mapTo(&s.window, QPoint(int(dots->rectForDot(dot).center().x() + dx), int(dots->bounds().height() / 2)));
+        QWidget* hit = s.window.childAt(at);
+        ASSERT_NE(hit, nullptr);
+        tapView(hit, hit->mapFrom(&s.window, at));
+    };
+    clickBeside(0, 16);
     EXPECT_EQ(s.page(), 1);
     EXPECT_EQ(s.dot(), 1);
-    tapView(dots, QPointF(dots->rectForDot(1).left() - 12, dots->bounds().height() / 2));
+    clickBeside(1, -16);
     EXPECT_EQ(s.page(), 0);
     EXPECT_EQ(s.dot(), 0);
 }
