@@ -89,9 +89,6 @@ void pageTurnByKeyToFirstFrame(benchmark::State& state)
     UIView::setAnimationsEnabled(false);
 }
 
-double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-double maximum(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
 BENCHMARK(pageTurnByKeyToFirstFrame)
     ->ArgName("animated")
     ->Arg(1)
@@ -100,8 +97,8 @@ BENCHMARK(pageTurnByKeyToFirstFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
     ->Repetitions(5)
-    ->ComputeStatistics("min", minimum)
-    ->ComputeStatistics("max", maximum)
+    ->ComputeStatistics("min", minimumOf)
+    ->ComputeStatistics("max", maximumOf)
     ->ReportAggregatesOnly(true);
 
 } // namespace

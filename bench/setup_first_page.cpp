@@ -104,16 +104,13 @@ void setupFirstPagePainted(benchmark::State& state)
     qApp->removeEventFilter(&watch);
 }
 
-double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-double maximum(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
 BENCHMARK(setupFirstPagePainted)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(20)
-    ->ComputeStatistics("min", minimum)
-    ->ComputeStatistics("max", maximum)
+    ->ComputeStatistics("min", minimumOf)
+    ->ComputeStatistics("max", maximumOf)
     ->ReportAggregatesOnly(true);
 
 } // namespace

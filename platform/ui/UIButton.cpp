@@ -22,15 +22,8 @@ void UIButton::press()
 
 void UIButton::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!plain || (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)) {
+    if (!handlePressKey(event, [this] { press(); }))
         UIControl::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (!event->isAutoRepeat()) // a held key presses once
-        press();
 }
 
 void UIButton::focusInEvent(QFocusEvent* event)

@@ -1,5 +1,6 @@
 #include "platform/ui/UIFocusMark.h"
 #include "platform/ui/CGContext.h"
+#include <QKeyEvent>
 
 namespace quovan {
 
@@ -11,6 +12,18 @@ void drawFocusMark(QPainter& painter, const QRectF& rect)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
     painter.restore();
+}
+
+bool handlePressKey(QKeyEvent* event, const std::function<void()>& press)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain || (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter))
+        return false;
+    event->accept();
+    if (!event->isAutoRepeat())
+        press();
+    return true;
 }
 
 UIFocusMarkView::UIFocusMarkView()

@@ -4,10 +4,17 @@
 // mark view over them.
 #include "platform/ui/UIView.h"
 #include <QPainter>
+#include <functional>
+
+class QKeyEvent;
 
 namespace quovan {
 
 void drawFocusMark(QPainter& painter, const QRectF& rect);
+
+// Space, Return and Enter press a focused button (a held key presses once);
+// false, and the event left alone, for any other key.
+bool handlePressKey(QKeyEvent* event, const std::function<void()>& press);
 
 // Takes no clicks; draws the mark along its bounds.
 class UIFocusMarkView : public UIView {

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <unistd.h>
 
 namespace quovan {
@@ -20,6 +22,9 @@ inline long residentKiB()
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+// Statistics for ComputeStatistics: the fastest and slowest repetition.
+inline double minimumOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+inline double maximumOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 } // namespace quovan
 
 #define QUOVAN_BENCHMARK_MAIN()                                                \
