@@ -2,7 +2,9 @@
 // assertions: device facts and a server search on a desktop without the
 // system bus or GeoClue (aim: no wait at all), and an NDT upload the server
 // never reads (the stream ends at the send time-out, 1 s here, once the
-// socket buffers are full; the missing result then takes one more second).
+// socket buffers are full; the missing result then takes one more second),
+// and how long an abort takes to end the NDT exchange in each of its waits
+// (aim: well under a second; the waits themselves last 30 s here).
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/CarrierInfo.h"
 #include "platform/services/LocationManager.h"
@@ -23,7 +25,17 @@
 #include <unistd.h>
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace quovan {
 namespace {
@@ -128,6 +140,76 @@ void BM_NdtUploadTheServerNeverReads(benchmark::State& state)
     state.counters["stream_s"] = benchmark::Counter(elapsed, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_NdtUploadTheServerNeverReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct AbortPhase {
+    const char* name;
+    std::optional<NdtFault> fault; // none: the control connect never completes
+    const char* reached;
+};
+const AbortPhase kAbortPhases[] = {
+    {"connecting", std::nullopt, ""},
+    {"queued", NdtFault{NdtStep::Queue, NdtFaultAction::Endless, "9990", 0}, "endless queue"},
+    {"login", NdtFault{NdtStep::Version, NdtFaultAction::Silent, {}, 0}, "silent"},
+    {"upload", NdtFault{NdtStep::Stream, NdtFaultAction::Stall, {}, NdtTestUpload}, "stalled"},
+    {"upload results", NdtFault{NdtStep::ServerResult, NdtFaultAction::Silent, {}, NdtTestUpload}, "silent"},
+    {"download", NdtFault{NdtStep::Stream, NdtFaultAction::Stall, {}, NdtTestDownload}, "stalled"},
+    {"download results", NdtFault{NdtStep::Finalize, NdtFaultAction::Silent, {}, NdtTestDownload}, "silent"},
+};
+
+// Seconds from cancel() until the exchange has returned, waiting in one phase.
+void BM_NdtAbortLatency(benchmark::State& state)
+{
+    const AbortPhase& phase = kAbortPhases[state.range(0)];
+    state.SetLabel(phase.name);
+    double total = 0;
+    int aborted = 0;
+    for (auto _ : state) {
+        NdtServerScript script;
+        script.trickleSeconds = 0.1;
+        script.uploadSeconds = script.downloadSeconds = 0.3; // quick to the results
+        if (phase.fault)
+            script.faults = {*phase.fault};
+        NdtTestServer server(script);
+        // A listener whose one queue place is taken: the next connect hangs.
+        const int full = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(full, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(full, 0);
+        ::getsockname(full, reinterpret_cast<sockaddr*>(&a), &len);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
+
+        NdtClientConfig config;
+        config.controlPort = phase.fault ? server.port() : ntohs(a.sin_port);
+        config.connectTimeoutSeconds = config.ioTimeoutSeconds = 30;
+        config.queueSeconds = config.downloadLimitSeconds = 60;
+        config.uploadSeconds = 30;
+        TarvikTcpNet net(config);
+        std::atomic<int> result{-1};
+        std::thread client([&] {
+            int r = net.connectToHost("127.0.0.1");
+            if (r == 0)
+                r = net.startAllTests(6, nullptr);
+            result = r;
+        });
+        if (*phase.reached)
+            server.waitForEvent(phase.reached, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto start = std::chrono::steady_clock::now();
+        net.cancel();
+        client.join();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        aborted += result == NdtAbortedByDelegate;
+        ::close(filler);
+        ::close(full);
+    }
+    state.counters["abort_ms"] = benchmark::Counter(total * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ended_as_abort"] = benchmark::Counter(aborted, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_NdtAbortLatency)->DenseRange(0, int(std::size(kAbortPhases)) - 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace quovan

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,14 +48,15 @@ timeval toTimeval(double seconds)
     return tv;
 }
 
-// Waits until fd is ready for events or the deadline passes; true when ready.
-bool waitReady(int fd, short events, double deadline)
+// Waits until fd is ready for events or the deadline passes; true when
+// ready. A readable wake descriptor (an abort) ends the wait at once.
+bool waitReady(int fd, short events, double deadline, int wakeFd)
 {
     for (;;) {
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, remainingMillis(deadline));
+        pollfd p[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+        const int n = ::poll(p, wakeFd != -1 ? 2 : 1, remainingMillis(deadline));
         if (n > 0)
-            return true;
+            return p[1].revents == 0 && p[0].revents != 0;
         if (n == 0)
             return false;
         if (errno != EINTR)
@@ -69,7 +71,7 @@ float rateOf(int64_t bytes, float seconds)
 }
 
 // Connects fd to the address within timeoutSeconds; 0 when connected.
-int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, double timeoutSeconds)
+int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, double timeoutSeconds, int wakeFd)
 {
     const int flags = ::fcntl(fd, F_GETFL, 0);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
@@ -77,7 +79,7 @@ int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, double
     if (::connect(fd, address, length) != 0) {
         if (errno != EINPROGRESS)
             return -1;
-        if (!waitReady(fd, POLLOUT, monotonicSeconds() + timeoutSeconds))
+        if (!waitReady(fd, POLLOUT, monotonicSeconds() + timeoutSeconds, wakeFd))
             return -1;
         int soError = 0;
         socklen_t len = sizeof soError;
@@ -89,10 +91,13 @@ int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, double
 
 } // namespace
 
-TarvikTcpNet::TarvikTcpNet() = default;
+TarvikTcpNet::TarvikTcpNet()
+    : TarvikTcpNet(NdtClientConfig())
+{
+}
 
 TarvikTcpNet::TarvikTcpNet(const NdtClientConfig& config)
-    : config_(config)
+    : config_(config), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -102,17 +107,34 @@ TarvikTcpNet::~TarvikTcpNet()
         ::close(cntrlSock_);
     if (testSock_ != -1)
         ::close(testSock_);
+    if (wakeFd_ != -1)
+        ::close(wakeFd_);
+}
+
+void TarvikTcpNet::cancel()
+{
+    cancelled_ = true;
+    if (wakeFd_ != -1) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+bool TarvikTcpNet::waitFor(int fd, short events, double deadline) const
+{
+    return !cancelled_ && waitReady(fd, events, deadline, wakeFd_);
 }
 
 int TarvikTcpNet::abortError(int code)
 {
-    tcpError_ = code;
+    // Whatever failed after an abort failed because of it.
+    tcpError_ = cancelled_ ? int(NdtAbortedByDelegate) : code;
     if (cntrlSock_ != -1) {
         ::close(cntrlSock_);
         cntrlSock_ = -1;
     }
     closeTestSocket();
-    return code;
+    return tcpError_;
 }
 
 void TarvikTcpNet::closeTestSocket()
@@ -125,6 +147,8 @@ void TarvikTcpNet::closeTestSocket()
 
 int TarvikTcpNet::report(int phase)
 {
+    if (cancelled_)
+        return abortError(NdtAbortedByDelegate);
     if (!delegate_)
         return 0;
     int answer = 0;
@@ -142,7 +166,7 @@ int TarvikTcpNet::sendMsgType(int type, const void* payload, uint32_t length)
     size_t left = size_t(message.size());
     const double deadline = monotonicSeconds() + config_.ioTimeoutSeconds;
     while (left > 0) {
-        if (!waitReady(cntrlSock_, POLLOUT, deadline))
+        if (!waitFor(cntrlSock_, POLLOUT, deadline))
             return abortError(NdtSendFailed);
         const ssize_t n = ::send(cntrlSock_, data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
@@ -161,7 +185,7 @@ bool TarvikTcpNet::receiveControl(double deadline)
 {
     char chunk[kStreamChunk];
     for (;;) {
-        if (!waitReady(cntrlSock_, POLLIN, deadline))
+        if (!waitFor(cntrlSock_, POLLIN, deadline))
             return false;
         const ssize_t n = ::recv(cntrlSock_, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0) {
@@ -236,7 +260,8 @@ int TarvikTcpNet::connectToHost(const QString& host)
         return abortError(NdtNoSocket);
     }
     // Only this first address is tried.
-    if (connectWithTimeout(cntrlSock_, chosen->ai_addr, chosen->ai_addrlen, config_.connectTimeoutSeconds) != 0) {
+    if (cancelled_ || connectWithTimeout(cntrlSock_, chosen->ai_addr, chosen->ai_addrlen, config_.connectTimeoutSeconds,
+                                         wakeFd_) != 0) {
         ::freeaddrinfo(found);
         return abortError(NdtConnectFailed);
     }
@@ -275,7 +300,7 @@ int TarvikTcpNet::startAllTests(int tests, TarvikTcpNetDelegate* delegate)
     int positions = 0;
     for (;;) {
         if (rcvMsgType(queueDeadline) != 0) {
-            if (monotonicSeconds() >= queueDeadline)
+            if (!cancelled_ && monotonicSeconds() >= queueDeadline)
                 tcpError_ = NdtQueueFault;
             return tcpError_;
         }
@@ -359,7 +384,7 @@ int TarvikTcpNet::connectToTestServerOnPort(int port)
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd == -1)
             continue;
-        if (connectWithTimeout(fd, a->ai_addr, a->ai_addrlen, config_.connectTimeoutSeconds) == 0)
+        if (!cancelled_ && connectWithTimeout(fd, a->ai_addr, a->ai_addrlen, config_.connectTimeoutSeconds, wakeFd_) == 0)
             testSock_ = fd;
         else
             ::close(fd);
@@ -425,6 +450,8 @@ int TarvikTcpNet::testSrv2Dev()
     double lastReport = start;
     downBytes_ = 0;
     for (;;) {
+        if (cancelled_)
+            return abortError(NdtAbortedByDelegate);
         // Data already there is read at once; only an empty socket is waited for.
         const ssize_t n = ::recv(testSock_, msgBuf_, kStreamChunk, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
@@ -433,8 +460,8 @@ int TarvikTcpNet::testSrv2Dev()
             const double now = monotonicSeconds();
             if (now >= streamEnd)
                 break;
-            if (!waitReady(testSock_, POLLIN, std::min(now + config_.ioTimeoutSeconds, streamEnd))) {
-                if (monotonicSeconds() >= streamEnd)
+            if (!waitFor(testSock_, POLLIN, std::min(now + config_.ioTimeoutSeconds, streamEnd))) {
+                if (!cancelled_ && monotonicSeconds() >= streamEnd)
                     break;
                 return abortError(NdtNoDownloadData);
             }
@@ -474,6 +501,29 @@ int TarvikTcpNet::testSrv2Dev()
     }
 }
 
+bool TarvikTcpNet::sendBlock()
+{
+    // The whole block within one send time-out: a server that takes only a
+    // little of it now and then has stopped reading the test, and a few
+    // bytes accepted are no reason to wait another time-out.
+    const double deadline = monotonicSeconds() + config_.ioTimeoutSeconds;
+    size_t sent = 0;
+    while (sent < kStreamChunk) {
+        const ssize_t n = ::send(testSock_, msgBuf_ + sent, kStreamChunk - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += size_t(n);
+            upBytes_ += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(testSock_, POLLOUT, deadline))
+            continue;
+        return false;
+    }
+    return true;
+}
+
 float TarvikTcpNet::dampedUploadRate(float rate, double seconds)
 {
     if (seconds < 0.5)
@@ -495,21 +545,16 @@ int TarvikTcpNet::testDev2Srv()
         return tcpError_;
 
     // Writes never raise SIGPIPE (MSG_NOSIGNAL), so the process-wide signal
-    // disposition is left alone; a stalled server ends the stream through the
-    // send time-out.
+    // disposition is left alone.
     const double start = monotonicSeconds();
     double lastReport = start;
     double now = start;
-    size_t offset = 0; // after a short write the next one sends the rest of the block
     upBytes_ = 0;
     do {
-        const ssize_t n = ::send(testSock_, msgBuf_ + offset, kStreamChunk - offset, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // the server closes at the end of its test
-        upBytes_ += n;
-        offset = (offset + size_t(n)) % kStreamChunk;
+        if (cancelled_)
+            return abortError(NdtAbortedByDelegate);
+        if (!sendBlock())
+            break; // the server closed at the end of its test, or stopped reading
         now = monotonicSeconds();
         if (now - lastReport > config_.reportIntervalSeconds) {
             const double t = now - start;

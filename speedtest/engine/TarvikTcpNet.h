@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,7 +68,8 @@ public:
 struct NdtClientConfig {
     int controlPort = 3001;
     double connectTimeoutSeconds = 5.0; // control and test connections
-    double ioTimeoutSeconds = 5.0;     // send time-out; a whole control message within this from its first read
+    double ioTimeoutSeconds = 5.0;     // a whole control message within this from its first read, and
+                                       // each message or upload block sent within this
     double queueSeconds = 60.0;        // the longest wait in the server's queue, heartbeats included
     double uploadSeconds = 10.0;       // length of the upload stream
     double downloadLimitSeconds = 15.0; // a download still streaming then is ended by the client
@@ -114,6 +116,10 @@ public:
     void setHostIpStr(const QString& text) { hostIpStr_ = text; }
     int tcpError() const { return tcpError_; }
 
+    // Ends the run from any thread: every wait returns at once, and the run
+    // (connectToHost or startAllTests) fails with NdtAbortedByDelegate.
+    void cancel();
+
     // The upload rate as shown after the given seconds of streaming: the
     // first two seconds' figures are damped, as slow starts overshoot.
     static float dampedUploadRate(float rate, double seconds);
@@ -141,6 +147,10 @@ private:
     int testSrv2Dev();
     int testDev2Srv();
     int report(int phase);
+    // Waits for fd within the deadline; false at the deadline, on an error or after cancel.
+    bool waitFor(int fd, short events, double deadline) const;
+    // One upload block; false when the stream ends (closed, or not taken within the time-out).
+    bool sendBlock();
     void closeTestSocket();
 
     static constexpr size_t kMsgBufSize = 8224;
@@ -164,6 +174,8 @@ private:
     // Bytes of the control connection received but not yet taken as a message.
     QByteArray controlIn_;
     int tcpError_ = 0;
+    std::atomic<bool> cancelled_{false};
+    int wakeFd_ = -1; // readable once cancelled
 };
 
 } // namespace quovan

@@ -450,13 +450,32 @@ void TarvikTcpSpeed::updateStatus(int status)
     bool delivered = false;
     const int run = runId_;
     performOnMainThread([&] { delivered = callDelegateForStatus(status, run); }, true);
-    if (!delivered)
+    if (delivered && bAbort_)
+        endByAbort();
+}
+
+void TarvikTcpSpeed::endByAbort()
+{
+    systemLog(QStringLiteral("update Status - Aborting Speed Test"));
+    bTesting_ = false;
+    dropRunOutstanding();
+    performOnMainThread([this] { callDelegateForStatus(SpeedTestEnded, runId_); }, true);
+}
+
+void TarvikTcpSpeed::abortTest()
+{
+    if (!bTesting_)
         return;
-    if (bAbort_) {
-        systemLog(QStringLiteral("update Status - Aborting Speed Test"));
-        bTesting_ = false;
-        dropRunOutstanding();
-        performOnMainThread([this] { callDelegateForStatus(SpeedTestEnded, runId_); }, true);
+    if (net_) {
+        // Ends with error 102 once the exchange has returned.
+        net_->cancel();
+        return;
+    }
+    // Waiting for a ping reply: the test ends now, as an abort answered to a
+    // ping report would end it. Inside a report the answer ends it.
+    if (ping_ && reportDepth_ == 0) {
+        bAbort_ = true;
+        endByAbort();
     }
 }
 
@@ -470,9 +489,11 @@ bool TarvikTcpSpeed::callDelegateForStatus(int status, int run)
     if (stepOfTheTest && (run != runId_ || !bTesting_))
         return false;
     bAbort_ = false;
+    ++reportDepth_;
     if (delegate_ && delegate_->TarvikTcpSpeedUpdateStatus(this, status) == 1)
         bAbort_ = true;
     runLoopOnePass();
+    --reportDepth_;
     return true;
 }
 
@@ -495,9 +516,11 @@ void TarvikTcpSpeed::netSpeedError(int code, const QVariantMap& errorInfo)
 void TarvikTcpSpeed::callDelegateForError(const TarvikError& error)
 {
     bAbort_ = true;
+    ++reportDepth_;
     if (delegate_ && delegate_->TarvikTcpSpeedTestError(this, error) == 2)
         bAbort_ = false;
     runLoopOnePass();
+    --reportDepth_;
 }
 
 } // namespace quovan

@@ -82,6 +82,12 @@ public:
     // no server (both also reported as errors), 4 refused because the
     // previous test is still ending (its NDT exchange has not returned yet).
     int startToServer(TarvikTcpSrvr* locator);
+    // The user's abort, at any moment of a test: the NDT exchange stops in
+    // whatever it waits for (the server's queue or login, a connection, a
+    // stream, a test's results) and the test ends with error 102; between
+    // pings it ends at once. The answers to the reports stay the way an abort
+    // is asked for during them.
+    void abortTest();
     // Submits the results (after the screen has put the trace into them).
     void submitTestResults();
     // A submission is awaiting its reply (or its time-out).
@@ -136,6 +142,7 @@ private:
     QString getSSID();
     QString getCarrierInfo();
     void updateStatus(int status);
+    void endByAbort(); // bTesting off, status 200
     void netSpeedError(int code, const QVariantMap& errorInfo);
     bool callDelegateForStatus(int status, int run); // false: not sent, the test has ended
     void callDelegateForError(const TarvikError& error);
@@ -173,6 +180,7 @@ private:
     std::optional<QVariantMap> results_;
     std::optional<QVariantMap> submitResponse_;
     bool bAbort_ = false;
+    int reportDepth_ = 0; // inside a report to the delegate
     int runId_ = 0;
     std::shared_ptr<VazPing> ping_;
     std::shared_ptr<PingRelay> pingRelay_;

@@ -356,7 +356,7 @@ void TarvikLibMainVC::startSpeedTest(QObject*)
         return;
     TarvikTcpSpeed& d = driver();
     if (d.bTesting()) {
-        bAbort_ = true; // a tap during a test asks for an abort
+        abortSpeedTest(nullptr); // a tap during a test asks for an abort
         return;
     }
     bAbort_ = false;
@@ -370,7 +370,12 @@ void TarvikLibMainVC::startSpeedTest(QObject*)
     sendEvent(QStringLiteral("Start Test"), QStringLiteral("Start Test Pressed"), QStringLiteral("Trace"));
 }
 
-void TarvikLibMainVC::abortSpeedTest(QObject*) { bAbort_ = true; }
+void TarvikLibMainVC::abortSpeedTest(QObject*)
+{
+    bAbort_ = true;
+    // Not only at the next report: the server's queue sends none for minutes.
+    driver().abortTest();
+}
 
 void TarvikLibMainVC::unitsSelected(QObject*)
 {

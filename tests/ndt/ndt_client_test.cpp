@@ -496,6 +496,28 @@ TEST(NdtClient, AnUploadTheServerNeverReadsEndsByTheTimeOuts)
     EXPECT_FLOAT_EQ(recorder.snapshots.back().progress, 1.0f);
 }
 
+TEST(NdtClient, AnUploadBlockNotTakenWholeWithinTheTimeOutEndsTheStream)
+{
+    // The server stops reading for longer than the client's time-out, then
+    // reads again: the few bytes the kernel still takes meanwhile are no
+    // progress, so the stream ends at the first time-out, not at its length.
+    NdtServerScript script;
+    script.testList = QByteArray("2");
+    script.stallSeconds = 1.5;
+    script.faults = {at(NdtStep::Stream, NdtFaultAction::Stall, {}, NdtTestUpload)};
+    NdtTestServer server(script);
+    NdtClientConfig config = fastConfig(server.port());
+    config.uploadSeconds = 8;
+    Recorder recorder;
+    ClientRun run = runAgainst(server, config, &recorder);
+    ASSERT_EQ(run.result, 0) << "the server's results come once it reads again";
+    ASSERT_TRUE(run.log);
+    EXPECT_LT(run.net->elapsedTime(), config.uploadSeconds) << "the stalled block, not the test's length, ended it";
+    EXPECT_EQ(run.log->uploadBytes, run.net->upBytes()) << "every byte written reached the server";
+    EXPECT_TRUE(run.log->uploadPeriodic) << "a block cut short was not sent again from its start";
+    EXPECT_EQ(recorder.folded(), (std::vector<int>{30, 31, 32}));
+}
+
 TEST(NdtClient, ConnectionFailures)
 {
     ClosedPort closed;

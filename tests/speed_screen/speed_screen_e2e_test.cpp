@@ -278,6 +278,46 @@ TEST_F(SpeedScreenEndToEnd, AServerThatClosesAtOnceIsTooBusyAndTestAgainFindsAno
     EXPECT_FALSE(recording->bAbort());
 }
 
+TEST_F(SpeedScreenEndToEnd, AbortTestWhileTheServerQueuesTheClientEndsTheTestAtOnce)
+{
+    if (!icmpSocketPossible())
+        GTEST_SKIP() << "no ICMP socket can be made here (needs root or ping_group_range)";
+    NdtServerScript queueing;
+    queueing.trickleSeconds = 0.1;
+    queueing.faults = {NdtFault{NdtStep::Queue, NdtFaultAction::Endless, "9990", 0}};
+    useNdtServer(queueing);
+    NdtClientConfig config = *ndtConfigInUse();
+    config.queueSeconds = 60; // a real server's wait: only the abort ends it here
+    TarvikTcpSpeed::setNdtConfigForTesting(config);
+    auto recording = std::make_shared<RecordingScreen>();
+    SpeedScene scene(UIUserInterfaceIdiomPhone, recording);
+    tapStart(scene, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ndt->waitForEvent(QStringLiteral("endless queue"), 0); }, 30000));
+    QTest::qWait(300); // a few heartbeats
+    EXPECT_EQ(recording->meterCell()->statusLbl->text(), QStringLiteral("Connecting..."));
+    ASSERT_FALSE(recording->abortButton()->isHidden());
+    tapView(recording->abortButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->testPhase() == 5 && !driver().bTesting() && !driver().ndtExchangeRunning(); },
+                                10000))
+        << "still " << recording->meterCell()->statusLbl->text().toStdString();
+    settle();
+    auto alert = recording->alertSpeedTest();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message().toStdString(), "User Aborted Test");
+    EXPECT_TRUE(recording->bAbort());
+    EXPECT_EQ(recording->statuses.last(), SpeedTestEnded);
+    EXPECT_EQ(scene.rowIds().value(5), QStringLiteral("TestAgainCell"));
+    alert->userTappedButtonAtIndex(0);
+
+    // The driver is free: "Test Again" runs a whole test.
+    NdtServerScript good;
+    good.downloadSeconds = 0.3;
+    good.uploadSeconds = 0.5;
+    useNdtServer(good);
+    tapStart(scene, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->testPhase() == 5 && !driver().bTesting() && !recording->bAbort(); }, 60000));
+}
+
 TEST_F(SpeedScreenEndToEnd, AStartTheDriverRefusesLeavesTheFinishedRows)
 {
     if (!icmpSocketPossible())

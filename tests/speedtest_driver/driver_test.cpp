@@ -14,6 +14,11 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 QUOVAN_FAIL_TESTS_ON_QT_WARNINGS()
 
 using namespace quovan;
@@ -39,12 +44,14 @@ void spinUntil(const std::function<bool()>& done, int ms)
 struct Screen : TarvikTcpSpeedDelegate {
     QList<int> statuses;
     QList<TarvikError> errors;
+    QList<int> order; // statuses, and each error as minus its code
     int abortAt = -1;          // answer 1 to the first report of this status
     std::function<void(int)> onStatus;
 
     int TarvikTcpSpeedUpdateStatus(TarvikTcpSpeed*, int status) override
     {
         statuses.append(status);
+        order.append(status);
         if (onStatus)
             onStatus(status);
         if (status == SpeedTestEnded)
@@ -56,6 +63,7 @@ struct Screen : TarvikTcpSpeedDelegate {
     int TarvikTcpSpeedTestError(TarvikTcpSpeed*, const TarvikError& error) override
     {
         errors.append(error);
+        order.append(-error.code);
         return 0;
     }
     bool ended() const { return statuses.contains(SpeedTestComplete) || statuses.contains(SpeedTestEnded); }
@@ -100,6 +108,7 @@ public:
     {
         s.statuses.clear();
         s.errors.clear();
+        s.order.clear();
         driver.setDelegate(&s);
         ASSERT_EQ(driver.startToServer(&locator), 0);
         spinUntil([&] { return s.ended(); }, 20000);
@@ -373,6 +382,114 @@ TEST_F(DriverTest, AnAbortDuringTheDownloadEndsAsUserAbortedAndAStartMeanwhileIs
     screen.abortAt = -1;
     runTest(screen);
     EXPECT_TRUE(screen.statuses.contains(SpeedTestComplete)) << "once ended, a new test starts";
+}
+
+// A control port whose listener takes no more connections: a connect to it
+// hangs (its SYNs are dropped) until the client gives up.
+class FullBacklog {
+public:
+    FullBacklog()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listener_, 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::connect(filler_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~FullBacklog()
+    {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1, filler_ = -1, port_ = 0;
+};
+
+TEST_F(DriverTest, AnAbortEndsTheTestAsUserAbortedInEveryPhaseOfTheExchange)
+{
+    REQUIRE_ICMP();
+    // Waits far longer than the test waits for the end: only the abort can end them.
+    auto patient = [](int port) {
+        useNdtPort(port);
+        NdtClientConfig config = *ndtConfigInUse();
+        config.connectTimeoutSeconds = config.ioTimeoutSeconds = 30;
+        config.queueSeconds = config.downloadLimitSeconds = 60;
+        config.uploadSeconds = 30;
+        TarvikTcpSpeed::setNdtConfigForTesting(config);
+    };
+    auto faulty = [&](NdtStep step, NdtFaultAction action, const QByteArray& bytes = {}, int test = 0) {
+        NdtServerScript script = quickScript();
+        script.trickleSeconds = 0.1;
+        script.faults = {{step, action, bytes, test}};
+        useNdtServer(script);
+        patient(ndt->port());
+    };
+    struct Case {
+        const char* phase;
+        std::function<void()> arrange;
+        const char* reached; // the server's event once the client waits in the phase ("": none)
+        QList<int> lastStep; // what the status just before the abort's error may be
+    };
+    std::unique_ptr<FullBacklog> backlog;
+    const Case cases[] = {
+        {"connecting", [&] { ndt.reset(); backlog = std::make_unique<FullBacklog>(); patient(backlog->port()); }, "",
+         {12}},
+        {"queued with heartbeats", [&] { faulty(NdtStep::Queue, NdtFaultAction::Endless, "9990"); }, "endless queue",
+         {12}},
+        {"login", [&] { faulty(NdtStep::Version, NdtFaultAction::Silent); }, "silent", {12}},
+        {"the test connection", [&] { faulty(NdtStep::Start, NdtFaultAction::Silent, {}, NdtTestUpload); }, "silent",
+         {12}},
+        {"the upload", [&] { faulty(NdtStep::Stream, NdtFaultAction::Stall, {}, NdtTestUpload); }, "stalled", {30, 31}},
+        {"the upload's results", [&] { faulty(NdtStep::ServerResult, NdtFaultAction::Silent, {}, NdtTestUpload); },
+         "silent", {31}},
+        {"the download", [&] { faulty(NdtStep::Stream, NdtFaultAction::Stall, {}, NdtTestDownload); }, "stalled",
+         {20}},
+        {"the download's results", [&] { faulty(NdtStep::Finalize, NdtFaultAction::Silent, {}, NdtTestDownload); },
+         "silent", {21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        c.arrange();
+        Screen s;
+        driver.setDelegate(&s);
+        ASSERT_EQ(driver.startToServer(&locator), 0);
+        if (*c.reached)
+            spinUntil([&] { return ndt->waitForEvent(c.reached, 0); }, 10000);
+        else
+            spinUntil([&] { return s.statuses.contains(SpeedTestPingDone); }, 10000);
+        spinUntil([] { return false; }, 100); // the client is waiting there now
+        ASSERT_TRUE(driver.bTesting());
+        ASSERT_TRUE(driver.ndtExchangeRunning());
+        driver.abortTest();
+        spinUntil([&] { return !driver.bTesting() && !driver.ndtExchangeRunning() && s.ended(); }, 10000);
+
+        ASSERT_EQ(s.errors.size(), 1);
+        EXPECT_EQ(s.errors[0].code, 100 + NdtAbortedByDelegate) << "\"User Aborted Test\"";
+        QList<int> order = s.order;
+        order.removeAll(SpeedTestAddressArrived);
+        const qsizetype error = order.indexOf(-(100 + NdtAbortedByDelegate));
+        ASSERT_GE(error, 1);
+        EXPECT_TRUE(c.lastStep.contains(order[error - 1])) << order[error - 1];
+        EXPECT_EQ(order.mid(error + 1), QList<int>{SpeedTestEnded}) << "the test ends there";
+        EXPECT_FALSE(driver.bTesting());
+        EXPECT_FALSE(driver.ndtExchangeRunning()) << "the driver is free for the next test";
+        EXPECT_FALSE(driver.results().has_value());
+        backlog.reset();
+    }
+
+    useNdtServer(quickScript());
+    Screen next;
+    runTest(next);
+    EXPECT_TRUE(next.statuses.contains(SpeedTestComplete));
+    EXPECT_TRUE(next.errors.isEmpty());
 }
 
 TEST_F(DriverTest, AnAddressReplyAfterTheEndIsNotInTheRecord)

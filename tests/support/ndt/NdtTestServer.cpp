@@ -580,6 +580,12 @@ bool Session::download(NdtFaultAction action, double* seconds)
 bool Session::upload(bool stall, double* seconds)
 {
     const double start = nowSeconds();
+    if (stall && script_.stallSeconds > 0) {
+        event("stalled");
+        if (!pause(script_.stallSeconds))
+            return false;
+        stall = false;
+    }
     if (stall) {
         // Read nothing: the client's writes back up until it gives up and closes.
         event("stalled");

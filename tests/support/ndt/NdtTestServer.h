@@ -78,6 +78,8 @@ struct NdtServerScript {
     QStringList variables = {"CurMSS: 65483", "MaxRwinRcvd: 6291456", "SumRTT: 2412",
                              "CountRTT: 1067", "CongestionSignals: 0"};
     double trickleSeconds = 0.3;     // the pace of Trickle and Endless
+    double stallSeconds = 0;         // Stall (upload): read nothing this long, then read
+                                     // as usual (0: never read)
     std::vector<NdtFault> faults;
 };
 
