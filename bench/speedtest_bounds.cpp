@@ -25,11 +25,6 @@
 #include <unistd.h>
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <iterator>
@@ -170,20 +165,9 @@ void BM_NdtAbortLatency(benchmark::State& state)
         if (phase.fault)
             script.faults = {*phase.fault};
         NdtTestServer server(script);
-        // A listener whose one queue place is taken: the next connect hangs.
-        const int full = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(full, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(full, 0);
-        ::getsockname(full, reinterpret_cast<sockaddr*>(&a), &len);
-        ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
-
+        HangingPort hanging;
         NdtClientConfig config;
-        config.controlPort = phase.fault ? server.port() : ntohs(a.sin_port);
+        config.controlPort = phase.fault ? server.port() : hanging.port();
         config.connectTimeoutSeconds = config.ioTimeoutSeconds = 30;
         config.queueSeconds = config.downloadLimitSeconds = 60;
         config.uploadSeconds = 30;
@@ -203,8 +187,6 @@ void BM_NdtAbortLatency(benchmark::State& state)
         client.join();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         aborted += result == NdtAbortedByDelegate;
-        ::close(filler);
-        ::close(full);
     }
     state.counters["abort_ms"] = benchmark::Counter(total * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ended_as_abort"] = benchmark::Counter(aborted, benchmark::Counter::kAvgIterations);

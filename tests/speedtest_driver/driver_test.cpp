@@ -14,11 +14,6 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 QUOVAN_FAIL_TESTS_ON_QT_WARNINGS()
 
 using namespace quovan;
@@ -384,35 +379,6 @@ TEST_F(DriverTest, AnAbortDuringTheDownloadEndsAsUserAbortedAndAStartMeanwhileIs
     EXPECT_TRUE(screen.statuses.contains(SpeedTestComplete)) << "once ended, a new test starts";
 }
 
-// A control port whose listener takes no more connections: a connect to it
-// hangs (its SYNs are dropped) until the client gives up.
-class FullBacklog {
-public:
-    FullBacklog()
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener_, 0);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ::connect(filler_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    ~FullBacklog()
-    {
-        ::close(filler_);
-        ::close(listener_);
-    }
-    int port() const { return port_; }
-
-private:
-    int listener_ = -1, filler_ = -1, port_ = 0;
-};
-
 TEST_F(DriverTest, AnAbortEndsTheTestAsUserAbortedInEveryPhaseOfTheExchange)
 {
     REQUIRE_ICMP();
@@ -438,9 +404,9 @@ TEST_F(DriverTest, AnAbortEndsTheTestAsUserAbortedInEveryPhaseOfTheExchange)
         const char* reached; // the server's event once the client waits in the phase ("": none)
         QList<int> lastStep; // what the status just before the abort's error may be
     };
-    std::unique_ptr<FullBacklog> backlog;
+    std::unique_ptr<HangingPort> backlog;
     const Case cases[] = {
-        {"connecting", [&] { ndt.reset(); backlog = std::make_unique<FullBacklog>(); patient(backlog->port()); }, "",
+        {"connecting", [&] { ndt.reset(); backlog = std::make_unique<HangingPort>(); patient(backlog->port()); }, "",
          {12}},
         {"queued with heartbeats", [&] { faulty(NdtStep::Queue, NdtFaultAction::Endless, "9990"); }, "endless queue",
          {12}},

@@ -27,7 +27,7 @@ double nowSeconds()
 }
 
 // address: an IPv4 text of 127.0.0.0/8 (default 127.0.0.1); *port 0 picks a free port.
-int listenOnLoopback(int* port, bool ipv6 = false, const QByteArray& ipv4 = QByteArray())
+int listenOnLoopback(int* port, bool ipv6 = false, const QByteArray& ipv4 = QByteArray(), int backlog = 8)
 {
     const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -53,7 +53,7 @@ int listenOnLoopback(int* port, bool ipv6 = false, const QByteArray& ipv4 = QByt
         len = sizeof *a;
     }
     auto* address = reinterpret_cast<sockaddr*>(&storage);
-    if (::bind(fd, address, len) != 0 || ::listen(fd, 8) != 0 || ::getsockname(fd, address, &len) != 0) {
+    if (::bind(fd, address, len) != 0 || ::listen(fd, backlog) != 0 || ::getsockname(fd, address, &len) != 0) {
         ::close(fd);
         return -1;
     }
@@ -642,6 +642,24 @@ bool Session::upload(bool stall, double* seconds)
 }
 
 } // namespace
+
+HangingPort::HangingPort()
+{
+    listener_ = listenOnLoopback(&port_, false, QByteArray(), 0);
+    // The one place of the queue is taken by a connection never accepted.
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(quint16(port_));
+    filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::connect(filler_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+}
+
+HangingPort::~HangingPort()
+{
+    closeFd(filler_);
+    closeFd(listener_);
+}
 
 QByteArray NdtTestServer::frame(int type, const QByteArray& payload)
 {

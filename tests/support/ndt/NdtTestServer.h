@@ -100,6 +100,20 @@ struct NdtSessionLog {
     bool finished = false;
 };
 
+// A loopback port whose listener has no room left in its queue: a connect
+// to it hangs (its SYNs are dropped) until the client gives up.
+class HangingPort {
+public:
+    HangingPort();
+    ~HangingPort();
+    HangingPort(const HangingPort&) = delete;
+    HangingPort& operator=(const HangingPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1, filler_ = -1, port_ = 0;
+};
+
 class NdtTestServer {
 public:
     explicit NdtTestServer(NdtServerScript script = {});
