@@ -39,26 +39,26 @@ UIView* UIActionSheet::overlayView() const { return presence_.overlay(); }
 
 void UIActionSheet::showInView(UIView*)
 {
-    if (presence_.isVisible())
-        return;
-    std::vector<UIAlertOverlay::Button> buttons;
-    for (int i = 0; i < buttons_.size(); ++i) {
-        const auto role = i == cancelIndex_        ? UIAlertOverlay::ButtonRole::Cancel
-                          : i == destructiveIndex_ ? UIAlertOverlay::ButtonRole::Destructive
-                                                   : UIAlertOverlay::ButtonRole::Normal;
-        buttons.push_back({buttons_[i], role, i});
-    }
-    std::weak_ptr<UIActionSheet> weak = shared_from_this();
-    presence_.put(shared_from_this(), UIAlertOverlay::showOverlay(
-                                          UIAlertOverlay::Kind::Sheet, title_, QString(), std::move(buttons),
-                                          [weak](int index) {
-                                              if (auto self = weak.lock())
-                                                  self->userTappedButtonAtIndex(index);
-                                          },
-                                          [weak]() {
-                                              if (auto self = weak.lock())
-                                                  self->userTappedOutside();
-                                          }));
+    presence_.request(shared_from_this(), [this]() {
+        std::vector<UIAlertOverlay::Button> buttons;
+        for (int i = 0; i < buttons_.size(); ++i) {
+            const auto role = i == cancelIndex_        ? UIAlertOverlay::ButtonRole::Cancel
+                              : i == destructiveIndex_ ? UIAlertOverlay::ButtonRole::Destructive
+                                                       : UIAlertOverlay::ButtonRole::Normal;
+            buttons.push_back({buttons_[i], role, i});
+        }
+        std::weak_ptr<UIActionSheet> weak = shared_from_this();
+        return UIAlertOverlay::showOverlay(
+            UIAlertOverlay::Kind::Sheet, title_, QString(), std::move(buttons),
+            [weak](int index) {
+                if (auto self = weak.lock())
+                    self->userTappedButtonAtIndex(index);
+            },
+            [weak]() {
+                if (auto self = weak.lock())
+                    self->userTappedOutside();
+            });
+    });
 }
 
 void UIActionSheet::finish(int index, bool clicked)

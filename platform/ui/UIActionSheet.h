@@ -49,6 +49,8 @@ public:
     void showFromToolbar(UIView* toolbar) { showInView(toolbar); }
     void showFromBarButtonItem(UIBarButtonItem* item, bool animated) { showInView(nullptr); }
     bool isVisible() const { return presence_.isVisible(); }
+    // Shown while another alert or sheet was up: it shows once that is answered.
+    bool isWaiting() const { return presence_.isWaiting(); }
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
     // What the user does: tap a button, or tap outside the sheet.
     void userTappedButtonAtIndex(int buttonIndex);

@@ -4,9 +4,11 @@
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIWindow.h"
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <deque>
 
 namespace quovan {
 
@@ -14,8 +16,8 @@ namespace {
 // One button of the card.
 class OverlayButton : public UIView {
 public:
-    OverlayButton(QString title, UIAlertOverlay::ButtonRole role, bool sheet)
-        : title_(std::move(title)), role_(role), sheet_(sheet)
+    OverlayButton(QString title, UIAlertOverlay::ButtonRole role, bool sheet, bool bold)
+        : title_(std::move(title)), role_(role), sheet_(sheet), bold_(bold)
     {
         setCursor(Qt::PointingHandCursor);
         // Tab reaches it; a click presses it without taking the keyboard
@@ -25,6 +27,7 @@ public:
     QString title_;
     UIAlertOverlay::ButtonRole role_;
     bool sheet_;
+    bool bold_;
 
 protected:
     void drawRect(const CGRect& rect) override
@@ -38,8 +41,7 @@ protected:
         } else {
             p.fillRect(QRectF(0, 0, rect.width(), 0.5), UIColor::separatorColor());
         }
-        const bool bold = role_ == UIAlertOverlay::ButtonRole::Cancel;
-        p.setFont(bold ? UIFont::boldSystemFontOfSize(sheet_ ? 20 : 17) : UIFont::systemFontOfSize(sheet_ ? 20 : 17));
+        p.setFont(bold_ ? UIFont::boldSystemFontOfSize(sheet_ ? 20 : 17) : UIFont::systemFontOfSize(sheet_ ? 20 : 17));
         p.setPen(role_ == UIAlertOverlay::ButtonRole::Destructive ? UIColor::redColor() : UIColor::tintColor());
         p.drawText(rect.adjusted(8, 0, -8, 0), Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(title_, Qt::ElideRight, rect.width() - 16));
         if (hasFocus()) {
@@ -62,9 +64,57 @@ protected:
 };
 } // namespace
 
+namespace {
+struct Waiting {
+    const void* key;
+    std::function<void()> show;
+};
+// Never destroyed: what waits at exit stays unshown.
+std::deque<Waiting>& waitingLine()
+{
+    static auto* line = new std::deque<Waiting>;
+    return *line;
+}
+int shownCount = 0;
+} // namespace
+
+void UIOverlayQueue::enqueue(const void* key, std::function<void()> show)
+{
+    waitingLine().push_back({key, std::move(show)});
+    if (shownCount == 0 && waitingLine().size() == 1)
+        showNext();
+}
+
+void UIOverlayQueue::withdraw(const void* key)
+{
+    std::erase_if(waitingLine(), [key](const Waiting& w) { return w.key == key; });
+}
+
+void UIOverlayQueue::began() { ++shownCount; }
+
+void UIOverlayQueue::ended(bool deferred)
+{
+    shownCount = std::max(0, shownCount - 1);
+    if (shownCount > 0 || waitingLine().empty())
+        return;
+    if (deferred)
+        QMetaObject::invokeMethod(qApp, &UIOverlayQueue::showNext, Qt::QueuedConnection);
+    else
+        showNext();
+}
+
+void UIOverlayQueue::showNext()
+{
+    if (shownCount > 0 || waitingLine().empty())
+        return;
+    std::function<void()> show = std::move(waitingLine().front().show);
+    waitingLine().pop_front();
+    show();
+}
+
 UIAlertOverlay::UIAlertOverlay(Kind kind, QString title, QString message, std::vector<Button> buttons)
     : kind_(kind), title_(std::move(title)), message_(std::move(message)), buttons_(std::move(buttons)),
-      guard_(this, UIOverlayInputGuard::Focus::LeaveInPlace)
+      guard_(this, UIOverlayInputGuard::Focus::LeaveInPlace, UIOverlayInputGuard::Level::Alert)
 {
     setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
@@ -77,8 +127,11 @@ UIAlertOverlay::UIAlertOverlay(Kind kind, QString title, QString message, std::v
 
 void UIAlertOverlay::build()
 {
+    const bool sheet = kind_ == Kind::Sheet;
+    const int bold = defaultButtonIndex();
     for (const Button& b : buttons_) {
-        auto* v = new OverlayButton(b.title, b.role, kind_ == Kind::Sheet);
+        // The bold one is what Return presses on an alert.
+        auto* v = new OverlayButton(b.title, b.role, sheet, sheet ? b.role == ButtonRole::Cancel : b.index == bold);
         const int index = b.index;
         QPointer<UIAlertOverlay> self(this);
         v->addTapGestureRecognizer([self, index](CGPoint) {
@@ -136,15 +189,8 @@ void UIAlertOverlay::press(int index)
 
 int UIAlertOverlay::defaultButtonIndex() const
 {
-    if (kind_ == Kind::Alert) {
-        if (buttons_.size() == 1)
-            return buttons_.front().index;
-        if (buttons_.size() == 2)
-            for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it)
-                if (it->role != ButtonRole::Cancel)
-                    return it->index;
-        return -1;
-    }
+    if (kind_ == Kind::Alert)
+        return cancelButtonIndex();
     const Button* only = nullptr;
     for (const Button& b : buttons_) {
         if (b.role == ButtonRole::Cancel)
@@ -181,7 +227,10 @@ void UIAlertOverlay::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        press(focusedButtonIndex() >= 0 ? focusedButtonIndex() : defaultButtonIndex());
+        if (kind_ == Kind::Alert)
+            press(defaultButtonIndex());
+        else
+            press(focusedButtonIndex() >= 0 ? focusedButtonIndex() : defaultButtonIndex());
         break;
     case Qt::Key_Space:
         press(focusedButtonIndex());

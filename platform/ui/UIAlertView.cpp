@@ -42,19 +42,20 @@ UIView* UIAlertView::overlayView() const { return presence_.overlay(); }
 
 void UIAlertView::show()
 {
-    if (presence_.isVisible())
-        return;
-    std::vector<UIAlertOverlay::Button> buttons;
-    for (int i = 0; i < buttons_.size(); ++i)
-        buttons.push_back({buttons_[i], i == cancelIndex_ ? UIAlertOverlay::ButtonRole::Cancel : UIAlertOverlay::ButtonRole::Normal, i});
-    // The cancel button sits last (at the left of two) as on the platform's alerts.
-    if (cancelIndex_ == 0 && buttons.size() > 2)
-        std::rotate(buttons.begin(), buttons.begin() + 1, buttons.end());
-    std::weak_ptr<UIAlertView> weak = shared_from_this();
-    presence_.put(shared_from_this(), UIAlertOverlay::showOverlay(UIAlertOverlay::Kind::Alert, title_, message_, std::move(buttons), [weak](int index) {
-        if (auto self = weak.lock())
-            self->userTappedButtonAtIndex(index);
-    }));
+    // Built when its turn comes, with the texts it has then.
+    presence_.request(shared_from_this(), [this]() {
+        std::vector<UIAlertOverlay::Button> buttons;
+        for (int i = 0; i < buttons_.size(); ++i)
+            buttons.push_back({buttons_[i], i == cancelIndex_ ? UIAlertOverlay::ButtonRole::Cancel : UIAlertOverlay::ButtonRole::Normal, i});
+        // The cancel button sits last (at the left of two) as on the platform's alerts.
+        if (cancelIndex_ == 0 && buttons.size() > 2)
+            std::rotate(buttons.begin(), buttons.begin() + 1, buttons.end());
+        std::weak_ptr<UIAlertView> weak = shared_from_this();
+        return UIAlertOverlay::showOverlay(UIAlertOverlay::Kind::Alert, title_, message_, std::move(buttons), [weak](int index) {
+            if (auto self = weak.lock())
+                self->userTappedButtonAtIndex(index);
+        });
+    });
 }
 
 void UIAlertView::finish(int index, bool clicked)

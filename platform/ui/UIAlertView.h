@@ -1,7 +1,8 @@
 #pragma once
 // An alert: title, message and buttons over the window. show() returns at
 // once (no event loop of its own); the alert keeps itself alive while shown
-// and belongs to the window, so it outlives the screen that showed it.
+// and belongs to the window, so it outlives the screen that showed it. One
+// shown while another alert or sheet is up waits for it to be answered.
 // Button indices: the cancel button (when there is one) is 0, then the others.
 #include "platform/ui/UIAlertOverlay.h"
 #include <QObject>
@@ -47,6 +48,8 @@ public:
 
     void show();
     bool isVisible() const { return presence_.isVisible(); }
+    // Shown while another alert or sheet was up: it shows once that is answered.
+    bool isWaiting() const { return presence_.isWaiting(); }
     // Dismisses without a click (the delegate hears will/did dismiss only).
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
     // What a tap on the button does: clicked, will dismiss, did dismiss.

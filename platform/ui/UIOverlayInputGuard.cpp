@@ -42,7 +42,10 @@ bool isWithin(const QWidget* root, const QWidget* w) { return w && (w == root ||
 
 } // namespace
 
-UIOverlayInputGuard::UIOverlayInputGuard(QWidget* overlay, Focus focus) : overlay_(overlay), focus_(focus) {}
+UIOverlayInputGuard::UIOverlayInputGuard(QWidget* overlay, Focus focus, Level level)
+    : overlay_(overlay), focus_(focus), level_(level)
+{
+}
 
 UIOverlayInputGuard::~UIOverlayInputGuard() { stop(false); }
 
@@ -66,8 +69,18 @@ void UIOverlayInputGuard::activate(QWidget* beneath)
     focusBefore_ = QApplication::focusWidget();
     // Each active guard filters; only the topmost one acts.
     qApp->installEventFilter(this);
-    activeGuards().push_back(this);
+    auto& list = activeGuards();
+    auto at = list.end();
+    while (at != list.begin() && (*(at - 1))->level_ > level_)
+        --at;
+    // Below an alert: the keyboard is the alert's, and comes here from
+    // where the alert took it.
+    if (at != list.end())
+        focusBefore_ = (*at)->focusBefore_;
+    list.insert(at, this);
     active_ = true;
+    if (!isTopmost())
+        return;
     if (overlay_->isWindow())
         overlay_->activateWindow();
     takeKeyboard();
@@ -135,6 +148,8 @@ bool UIOverlayInputGuard::isTabStop(QWidget* w) const
 
 void UIOverlayInputGuard::takeKeyboard()
 {
+    if (!isTopmost())
+        return;
     if (!closing_) {
         if (focus_ == Focus::FirstControl) {
             for (QWidget* w = overlay_->nextInFocusChain(); w && w != overlay_; w = w->nextInFocusChain())

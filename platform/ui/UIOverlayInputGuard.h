@@ -4,7 +4,7 @@
 // to the overlay instead), Tab stays among the overlay's controls, and the
 // keyboard goes back to the widget that had it once the overlay goes.
 // Guards stack across every kind of overlay (popovers, alerts, sheets): only
-// the topmost one acts.
+// the topmost one acts, and an alert's is above every popover's.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +25,11 @@ public:
         LeaveInPlace,
     };
 
-    UIOverlayInputGuard(QWidget* overlay, Focus focus);
+    // Alerts and sheets stay above popovers for the keyboard as they are
+    // drawn above them: a popover shown under an alert waits for it.
+    enum class Level { Popover, Alert };
+
+    UIOverlayInputGuard(QWidget* overlay, Focus focus, Level level = Level::Popover);
     // Stops guarding; the next overlay down takes the keyboard when this one
     // was on top, nothing else is given focus (widgets may be going away).
     ~UIOverlayInputGuard() override;
@@ -58,6 +62,7 @@ private:
 
     QWidget* overlay_;
     Focus focus_;
+    Level level_;
     QPointer<QWidget> beneath_;
     QPointer<QWidget> focusBefore_;
     std::vector<QPointer<QWidget>> windowsBeneath_;

@@ -190,5 +190,34 @@ TEST(OverlayBase, OnlyTheTopmostOverlayActsAndNoWindowMeansNothingShown)
     EXPECT_EQ(alone.superview(), nullptr);
 }
 
+TEST(OverlayBase, AnAlertUpKeepsTheKeysFromAPopoverShownUnderIt)
+{
+    // A first-run editor's help can come while an "Entry Error" is up.
+    Stage s;
+    s.field->becomeFirstResponder();
+    settle();
+    auto alert = UIAlertView::make(QStringLiteral("Entry Error"), QString(), nullptr, QStringLiteral("OK"));
+    alert->show();
+    auto* overlay = new TestOverlay;
+    auto* button = new QPushButton(QStringLiteral("Done"), overlay);
+    overlay->addSubview(new UIView(CGRect(0, 0, 10, 10)));
+    ASSERT_TRUE(overlay->attachToCoveredView());
+    overlay->takeKeyboard();
+    EXPECT_EQ(UIOverlayInputGuard::topmostOverlay(), alert->overlayView());
+    EXPECT_FALSE(button->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(overlay->escapes, 0) << "Escape answers the alert";
+    EXPECT_FALSE(alert->isVisible());
+    settle();
+    // Now the popover's.
+    EXPECT_TRUE(button->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(overlay->escapes, 1);
+    overlay->detachFromCoveredView();
+    settle();
+    EXPECT_TRUE(s.field->lineEdit()->hasFocus()) << "the field gets the keyboard back at the end";
+    delete overlay;
+}
+
 } // namespace
 } // namespace quovan

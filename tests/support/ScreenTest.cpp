@@ -112,10 +112,17 @@ bool waitUntil(const std::function<bool()>& done)
 
 void dismissShownAlertsAndSheets()
 {
-    for (const auto& sheet : UIActionSheet::visibleActionSheets())
-        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
-    for (const auto& alert : UIAlertView::visibleAlertViews())
-        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    // Each one closed lets the next waiting one show: close until none is left.
+    for (int round = 0; round < 100; ++round) {
+        const auto sheets = UIActionSheet::visibleActionSheets();
+        const auto alerts = UIAlertView::visibleAlertViews();
+        if (sheets.empty() && alerts.empty())
+            return;
+        for (const auto& sheet : sheets)
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+        for (const auto& alert : alerts)
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    }
 }
 
 } // namespace quovan

@@ -79,7 +79,7 @@ TEST(AlertKeys, AClickedFieldGetsWhatIsTyped)
     EXPECT_EQ(first->text(), QStringLiteral("z"));
 }
 
-TEST(AlertKeys, TypingDoesNotReachTheFieldBeneathAndReturnPressesTheDefault)
+TEST(AlertKeys, TypingDoesNotReachTheFieldBeneathAndReturnPressesTheBoldButton)
 {
     Stage s;
     ASSERT_EQ(s.field->text(), QStringLiteral("12"));
@@ -92,20 +92,27 @@ TEST(AlertKeys, TypingDoesNotReachTheFieldBeneathAndReturnPressesTheDefault)
     EXPECT_TRUE(s.recorder->log.empty());
     EXPECT_TRUE(s.field->isFirstResponder()) << "an alert leaves the field in editing";
 
+    // The bold button is the cancel one: Return never resets.
     Stage::press(Qt::Key_Return);
-    EXPECT_EQ(s.recorder->log, Lines{"Reset 1"});
+    EXPECT_EQ(s.recorder->log, Lines{"Reset 0"});
     EXPECT_FALSE(a->isVisible());
     settle();
     EXPECT_TRUE(s.field->lineEdit()->hasFocus());
     Stage::press(Qt::Key_5);
     EXPECT_EQ(s.field->text(), QStringLiteral("125")) << "keys flow to the field again";
 
-    // Escape presses cancel; Enter on the keypad is Return.
+    // Escape presses cancel; Enter on the keypad is Return; the other
+    // button takes Tab then Space.
     s.alert(QStringLiteral("Second"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
     Stage::press(Qt::Key_Escape);
     s.alert(QStringLiteral("Third"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
     Stage::press(Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(s.recorder->log, (Lines{"Reset 1", "Second 0", "Third 1"}));
+    auto fourth = s.alert(QStringLiteral("Fourth"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    QWidget* ok = static_cast<UIAlertOverlay*>(fourth->overlayView())->buttonWithTitle(QStringLiteral("OK"));
+    while (QApplication::focusWidget() != ok)
+        Stage::press(Qt::Key_Tab);
+    Stage::press(Qt::Key_Space);
+    EXPECT_EQ(s.recorder->log, (Lines{"Reset 0", "Second 0", "Third 0", "Fourth 1"}));
     EXPECT_TRUE(UIAlertView::visibleAlertViews().empty());
 }
 
@@ -126,10 +133,11 @@ TEST(AlertKeys, DefaultAndCancelButtonsOfAlertsAndSheets)
         {"cancel-only alert, Escape", false, cancel, none, {}, Qt::Key_Escape, "T 0"},
         {"one-button alert, Return", false, none, none, one, Qt::Key_Return, "T 0"},
         {"one-button alert, Escape", false, none, none, one, Qt::Key_Escape, "T 0"},
-        {"cancel and other, Return", false, cancel, none, one, Qt::Key_Return, "T 1"},
-        {"two others, Return takes the last", false, none, none, two, Qt::Key_Return, "T 1"},
+        // Return presses the bold button, the cancel one ("OK" of "Server Too Busy").
+        {"cancel and other, Return", false, cancel, none, one, Qt::Key_Return, "T 0"},
+        {"two others, none bold, Return does nothing", false, none, none, two, Qt::Key_Return, ""},
         {"two others, Escape does nothing", false, none, none, two, Qt::Key_Escape, ""},
-        {"three buttons, Return does nothing", false, cancel, none, two, Qt::Key_Return, ""},
+        {"three buttons, Return cancels", false, cancel, none, two, Qt::Key_Return, "T 0"},
         {"three buttons, Escape cancels", false, cancel, none, two, Qt::Key_Escape, "T 0"},
         {"sheet with one choice, Return", true, cancel, none, one, Qt::Key_Return, "sheet 0"},
         {"sheet with one choice, Escape", true, cancel, none, one, Qt::Key_Escape, "sheet 1"},
@@ -173,9 +181,9 @@ TEST(AlertKeys, TabStaysAmongTheButtonsAndFocusComesBackAfter)
     saveScreenshotIfAsked(grabView(&s.window), QStringLiteral("alert_button_focused"));
     Stage::press(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), seen[4]);
-    // Return presses the focused button, not the default (there is none of three).
+    // Space presses the focused button.
     EXPECT_EQ(QApplication::focusWidget(), overlay->buttonWithTitle(QStringLiteral("B")));
-    Stage::press(Qt::Key_Return);
+    Stage::press(Qt::Key_Space);
     EXPECT_EQ(s.recorder->log, Lines{"T 2"});
     settle();
     EXPECT_TRUE(s.field->lineEdit()->hasFocus()) << "the field gets the keyboard back";
@@ -190,33 +198,57 @@ TEST(AlertKeys, TabStaysAmongTheButtonsAndFocusComesBackAfter)
     EXPECT_EQ(s.recorder->log.size(), 2u);
 }
 
-TEST(AlertKeys, TheTopmostOfStackedAlertsGetsTheKeys)
+TEST(AlertKeys, ASecondAlertWaitsForTheFirstAndTheShownOneGetsTheKeys)
 {
     Stage s;
-    auto lower = s.alert(QStringLiteral("Lower"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
-    Stage::press(Qt::Key_Tab); // the keyboard inside the lower one when the upper comes
-    auto upper = s.alert(QStringLiteral("Upper"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
-    QTest::keyClick(lower->overlayView(), Qt::Key_Escape);
-    EXPECT_EQ(s.recorder->log, Lines{"Upper 0"}) << "Escape sent at the lower alert goes to the upper";
-    EXPECT_TRUE(lower->isVisible());
-    // The lower one's focused button (its first, Cancel) has the keyboard again.
-    Stage::press(Qt::Key_Return);
-    EXPECT_EQ(s.recorder->log, (Lines{"Upper 0", "Lower 0"}));
-    settle();
-    EXPECT_TRUE(s.field->lineEdit()->hasFocus());
+    auto first = s.alert(QStringLiteral("First"), QStringLiteral("OK"), {QStringLiteral("Select Server")});
+    Stage::press(Qt::Key_Tab); // the keyboard inside the first one when the second is asked for
+    auto second = s.alert(QStringLiteral("Second"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_TRUE(second->isWaiting());
+    EXPECT_EQ(second->overlayView(), nullptr) << "nothing drawn over the first";
+    ASSERT_EQ(UIAlertView::visibleAlertViews().size(), 1u);
 
-    // The lower one goes first (by code): the upper still gives the field back.
-    lower = s.alert(QStringLiteral("Lower"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
-    Stage::press(Qt::Key_Tab);
-    upper = s.alert(QStringLiteral("Upper"), QStringLiteral("Cancel"), {QStringLiteral("OK")});
-    lower->dismissWithClickedButtonIndex(0, false);
+    // Held down: the first press answers the first alert, the repeats reach
+    // nothing, not even the second one that came up meanwhile.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(s.recorder->log, Lines{"First 0"});
+    ASSERT_TRUE(second->isVisible());
+    {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendEvent(QApplication::focusWidget(), &repeat);
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &space);
+    }
+    EXPECT_EQ(s.recorder->log, Lines{"First 0"}) << "a repeat presses nothing";
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+
+    // The keyboard is the second one's: Escape sent at the first one's
+    // (gone) view or at the field goes to it.
+    QTest::keyClick(s.field->lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(s.recorder->log, (Lines{"First 0", "Second 0"}));
     settle();
-    Stage::press(Qt::Key_Escape);
-    settle();
-    EXPECT_FALSE(upper->isVisible());
     EXPECT_TRUE(s.field->lineEdit()->hasFocus());
     Stage::press(Qt::Key_7);
     EXPECT_EQ(s.field->text(), QStringLiteral("127"));
+
+    // A waiting one dismissed by code leaves the line; a sheet waits its turn too.
+    auto lower = s.alert(QStringLiteral("Lower"), QStringLiteral("Cancel"), {});
+    auto dropped = s.alert(QStringLiteral("Dropped"), QStringLiteral("Cancel"), {});
+    auto sheet = UIActionSheet::make(QString(), s.recorder, QStringLiteral("Cancel"), QString(), {QStringLiteral("A")});
+    sheet->showInView(s.root->view());
+    EXPECT_TRUE(sheet->isWaiting());
+    dropped->dismissWithClickedButtonIndex(0, false);
+    EXPECT_FALSE(dropped->isWaiting());
+    Stage::press(Qt::Key_Return);
+    EXPECT_FALSE(dropped->isVisible());
+    ASSERT_TRUE(sheet->isVisible());
+    Stage::press(Qt::Key_Escape);
+    EXPECT_EQ(s.recorder->log, (Lines{"First 0", "Second 0", "Lower 0", "sheet 1"}));
+    EXPECT_TRUE(UIAlertView::visibleAlertViews().empty());
+    EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
 }
 
 TEST(AlertKeys, AnAlertInAWindowOfItsOwnTakesTheKeyboardToo)
@@ -244,7 +276,7 @@ TEST(AlertKeys, AnAlertInAWindowOfItsOwnTakesTheKeyboardToo)
         EXPECT_EQ(later.text(), QStringLiteral("ok"));
     }
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(recorder->log, Lines{"T 1"});
+    EXPECT_EQ(recorder->log, Lines{"T 0"});
     settle();
     EXPECT_EQ(QApplication::focusWidget(), edit);
     QTest::keyClicks(edit, QStringLiteral("z"));

@@ -62,7 +62,9 @@ void VazOverlayView::beginClosing()
     guard_.setClosing(true);
     for (UIView* v : subviews())
         v->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    setFocus(Qt::OtherFocusReason);
+    // An alert above keeps the keyboard.
+    if (guard_.isTopmost())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void VazOverlayView::takeKeyboard() { guard_.takeKeyboard(); }
