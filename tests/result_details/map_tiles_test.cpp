@@ -196,6 +196,20 @@ TEST(MapTiles, NoUsableAddressMeansNoRequestAtAll)
     EXPECT_TRUE(tiles.requests().isEmpty());
 }
 
+// How many points of the map 1000 m take east-west and north-south at its centre.
+std::pair<double, double> pointsPerKilometre(const MKMapView& map, CLLocationCoordinate2D centre)
+{
+    // 999 m: the region's own edges lie on the view's edges.
+    const MKCoordinateSpan s = MKCoordinateRegionMakeWithDistance(centre, 999, 999).span;
+    const auto w = map.convertCoordinate({centre.latitude, centre.longitude - s.longitudeDelta / 2});
+    const auto e = map.convertCoordinate({centre.latitude, centre.longitude + s.longitudeDelta / 2});
+    const auto n = map.convertCoordinate({centre.latitude + s.latitudeDelta / 2, centre.longitude});
+    const auto so = map.convertCoordinate({centre.latitude - s.latitudeDelta / 2, centre.longitude});
+    if (!w || !e || !n || !so)
+        return {-1, -1};
+    return {(e->x() - w->x()) / 0.999, (so->y() - n->y()) / 0.999};
+}
+
 TEST(LocationScreen, A1000MetreRegionAroundTheTestPlaceWithOneUntitledPin)
 {
     TileSetting setting{QVariant(QString())}; // grid only
@@ -203,26 +217,63 @@ TEST(LocationScreen, A1000MetreRegionAroundTheTestPlaceWithOneUntitledPin)
         std::optional<CLLocationCoordinate2D> loc;
         CLLocationCoordinate2D centre;
     } cases[] = {{kLondon, kLondon}, {std::nullopt, {0, 0}}};
+    const struct {
+        int idiom;
+        int orientation;
+    } layouts[] = {{UIUserInterfaceIdiomPhone, UIInterfaceOrientationPortrait},
+                   {UIUserInterfaceIdiomPad, UIInterfaceOrientationPortrait},
+                   {UIUserInterfaceIdiomPad, UIInterfaceOrientationLandscapeLeft}};
     for (const auto& c : cases) {
-        for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad}) {
+        for (const auto& layout : layouts) {
+            SCOPED_TRACE(testing::Message() << "idiom " << layout.idiom << ", orientation " << layout.orientation);
             auto screen = std::make_shared<TarvikLibDetailMapVC>();
             screen->setLoc(c.loc);
-            ScreenOnWindow shown(screen, idiom);
+            ScreenOnWindow shown(screen, layout.idiom);
+            UIDevice::currentDevice()->setOrientation(layout.orientation);
+            settle();
             MKMapView* map = screen->mapView();
             ASSERT_NE(map, nullptr);
             EXPECT_EQ(map->frame(), screen->view()->bounds()) << "the map fills the screen";
+            EXPECT_EQ(map->frame().width() > map->frame().height(), UIInterfaceOrientationIsLandscape(layout.orientation));
             const MKCoordinateRegion r = map->region();
             EXPECT_DOUBLE_EQ(r.center.latitude, c.centre.latitude);
             EXPECT_DOUBLE_EQ(r.center.longitude, c.centre.longitude);
             const MKCoordinateRegion expected = MKCoordinateRegionMakeWithDistance(c.centre, 1000, 1000);
             EXPECT_DOUBLE_EQ(r.span.latitudeDelta, expected.span.latitudeDelta);
             EXPECT_DOUBLE_EQ(r.span.longitudeDelta, expected.span.longitudeDelta);
+            // As drawn: 1000 m span the view's narrower side, whatever its size.
+            const auto [eastWest, northSouth] = pointsPerKilometre(*map, c.centre);
+            const double narrower = std::min(map->frame().width(), map->frame().height());
+            EXPECT_NEAR(eastWest, narrower, 1.0);
+            EXPECT_NEAR(northSouth, narrower, 1.0);
             ASSERT_EQ(map->annotations().size(), 1u);
             EXPECT_TRUE(map->annotations()[0].title.isEmpty());
             const QImage shot = grabView(shown.window.get());
             EXPECT_FALSE(isBlankImage(shot));
-            saveScreenshotIfAsked(shot, QString("location_%1_%2").arg(c.loc ? "london" : "none").arg(idiom));
+            saveScreenshotIfAsked(shot, QString("location_%1_%2_%3").arg(c.loc ? "london" : "none").arg(layout.idiom).arg(layout.orientation));
+            UIDevice::currentDevice()->setOrientation(UIInterfaceOrientationPortrait);
         }
+    }
+}
+
+TEST(LocationScreen, TilesAreFetchedAtTheZoomThatShowsTheRegionOnEitherIdiom)
+{
+    TileStandIn tiles;
+    ASSERT_TRUE(tiles.listen());
+    TileSetting setting(tiles.tileAddress());
+    // 1000 m at London's latitude: 390 points need zoom 15, 768 points zoom 16.
+    for (const auto& [idiom, zoom] : {std::pair{int(UIUserInterfaceIdiomPhone), 15}, std::pair{int(UIUserInterfaceIdiomPad), 16}}) {
+        SCOPED_TRACE(idiom);
+        auto screen = std::make_shared<TarvikLibDetailMapVC>();
+        screen->setLoc(kLondon);
+        ScreenOnWindow shown(screen, idiom);
+        EXPECT_EQ(screen->mapView()->tileZoom(), zoom);
+        const qsizetype before = tiles.requests().size();
+        grabView(shown.window.get());
+        ASSERT_TRUE(tiles.waitForRequests(int(before) + 1));
+        for (qsizetype i = before; i < tiles.requests().size(); ++i)
+            EXPECT_TRUE(tiles.requests()[i].path.startsWith(QStringLiteral("/%1/").arg(zoom))) << tiles.requests()[i].path.toStdString();
+        ASSERT_TRUE(waitUntil([] { return MKMapTileLoader::shared().pendingFetches() == 0; }));
     }
 }
 
