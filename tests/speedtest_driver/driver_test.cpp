@@ -3,7 +3,9 @@
 #include "speedtest/engine/TarvikTcpSpeed.h"
 #include "speedtest/engine/TarvikTcpSrvr.h"
 #include "tests/locator/FakeInterfaces.h"
+#include "tests/support/Netns.h"
 #include "tests/support/SpeedTestStage.h"
+#include "tests/support/TestEnv.h"
 #include "toolkit/net/VazPing.h"
 #include "tests/support/QtWarnings.h"
 
@@ -456,6 +458,28 @@ TEST_F(DriverTest, AnAbortEndsTheTestAsUserAbortedInEveryPhaseOfTheExchange)
     runTest(next);
     EXPECT_TRUE(next.statuses.contains(SpeedTestComplete));
     EXPECT_TRUE(next.errors.isEmpty());
+}
+
+TEST_F(DriverTest, AnAbortWhileAPingAwaitsItsReplyEndsTheTestAtOnce)
+{
+    QUOVAN_REQUIRE_ROOT();
+    // A namespace whose loopback ignores echo requests: each ping waits for its time-out.
+    NetNamespace ns;
+    ASSERT_TRUE(ns.ok());
+    ASSERT_TRUE(ns.exec("sysctl -qw net.ipv4.icmp_echo_ignore_all=1"));
+    EnterNetNamespace inside(ns);
+    ASSERT_TRUE(inside.ok());
+    ASSERT_EQ(driver.startToServer(&locator), 0);
+    spinUntil([&] { return screen.statuses.contains(SpeedTestPingBegins); }, 5000);
+    spinUntil([] { return false; }, 200);
+    ASSERT_TRUE(driver.bTesting());
+    driver.abortTest();
+    // Longer than a ping's time-out: a reply or the time-out must not come after the end.
+    spinUntil([] { return false; }, (VazPing::kTimeoutSeconds + 1) * 1000);
+    EXPECT_TRUE(screen.errors.isEmpty()) << "no \"Could not Ping\" after the abort";
+    EXPECT_EQ(screen.withoutAddress(), (QList<int>{1, 2, 10, 200}));
+    EXPECT_FALSE(driver.bTesting());
+    EXPECT_FALSE(ndt->waitForEvent("login", 0)) << "the NDT tests must not run";
 }
 
 TEST_F(DriverTest, AnAddressReplyAfterTheEndIsNotInTheRecord)
