@@ -1,0 +1,38 @@
+// libFuzzer target for the pass over a page's markup: the input is taken as
+// a page's bytes, whole and under small limits. Not part of the test suite;
+// build with
+//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -I<repo> \
+//     $(pkg-config --cflags --libs Qt6Core) -fPIC \
+//     tests/web_browser/fuzz/web_page_scan_fuzz.cpp platform/ui/WebPageScan.cpp
+#include "platform/ui/WebPageScan.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+void check(const QString& page, const quovan::WebPageLimits& limits)
+{
+    const quovan::WebPageShape shape = quovan::scanWebPage(page, limits);
+    const bool within = shape.depth <= limits.depth && shape.tableDepth <= limits.tableDepth &&
+                        shape.weight <= limits.weight && shape.images <= limits.images && shape.textChars <= limits.textChars;
+    // It stops just past a limit, and says so.
+    if (within != shape.withinLimits || shape.depth > limits.depth + 1 || shape.tableDepth > shape.depth ||
+        shape.images > shape.elements || shape.elements > page.size())
+        __builtin_trap();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString page = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    check(page, quovan::WebPageLimits());
+    quovan::WebPageLimits tight;
+    tight.depth = 4;
+    tight.tableDepth = 1;
+    tight.weight = 12;
+    tight.images = 2;
+    tight.textChars = 16;
+    check(page, tight);
+    return 0;
+}
