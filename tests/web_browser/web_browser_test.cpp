@@ -9,6 +9,13 @@
 #include "toolkit/ui/VazWebView.h"
 
 #include <QBuffer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTest>
@@ -65,7 +72,34 @@ struct BrowserScene {
         return items;
     }
     bool showsError() const { return web()->shownText().startsWith(QStringLiteral("An error occurred:")); }
+    QTextBrowser* page() const { return web()->findChild<QTextBrowser*>(); }
+    // Clicks the link whose text is given, where it is drawn.
+    void clickLink(const QString& text)
+    {
+        QTextCursor found = page()->document()->find(text);
+        ASSERT_FALSE(found.isNull()) << text.toStdString();
+        QTextCursor middle(page()->document());
+        middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+        const QPoint at = page()->cursorRect(middle).center();
+        QTest::mouseClick(page()->viewport(), Qt::LeftButton, {}, at);
+        settle();
+    }
+    void tap(const UIBarButtonItemPtr& item)
+    {
+        UIToolbar* bar = item == browser->cancelButton() ? browser->statusbar() : browser->toolbar();
+        tapView(bar->viewForItem(item.get()));
+        settle();
+    }
 };
+
+quint16 freedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close(); // nothing listens there now
+    return port;
+}
 
 TEST(WebBrowser, TitlesAreCutAtTwentyWholeCharacters)
 {
@@ -124,7 +158,7 @@ TEST(WebBrowser, BarsFollowTheLoadAndHistory)
                                                              b->refreshButton().get(), b->actionButton().get()}));
     EXPECT_FALSE(b->spinner()->isAnimating());
     EXPECT_EQ(s.title(), QStringLiteral("One"));
-    EXPECT_TRUE(b->backButton()->isEnabled()) << "the stalled page is behind";
+    EXPECT_FALSE(b->backButton()->isEnabled()) << "the stalled load never showed: nothing is behind";
 
     s.open(server.url(QStringLiteral("/two")));
     b->backButton()->trigger();
@@ -288,6 +322,233 @@ TEST(WebBrowser, ARemotePageReachesOnlyTheNetwork)
     EXPECT_TRUE(s.showsError());
     EXPECT_FALSE(s.web()->shownText().contains(QStringLiteral("local secret")));
     EXPECT_EQ(s.opened, QList<QUrl>{});
+}
+
+TEST(WebBrowser, AFailedLinkIsNotKeptInTheHistory)
+{
+    PageServer server;
+    const QByteArray dead = QStringLiteral("http://127.0.0.1:%1/gone").arg(freedPort()).toUtf8();
+    server.page(QStringLiteral("/one"), titled(QStringLiteral("One"), "<p><a href=\"/two\">second</a></p>"));
+    server.page(QStringLiteral("/two"), titled(QStringLiteral("Two"), "<p><a href=\"" + dead + "\">broken</a></p>"));
+    BrowserScene s(VazWebView::initWithURL(server.url(QStringLiteral("/one"))));
+    ASSERT_TRUE(s.waitIdle());
+    EXPECT_FALSE(s.browser->backButton()->isEnabled()) << "nothing to go back to";
+    s.clickLink(QStringLiteral("second"));
+    ASSERT_TRUE(s.waitIdle());
+    ASSERT_EQ(s.title(), QStringLiteral("Two"));
+
+    s.clickLink(QStringLiteral("broken"));
+    ASSERT_TRUE(s.waitIdle());
+    ASSERT_TRUE(s.showsError()) << s.web()->shownText().toStdString();
+    EXPECT_TRUE(s.browser->backButton()->isEnabled());
+    EXPECT_FALSE(s.browser->forwardButton()->isEnabled());
+
+    // Open in Browser names the address that failed, not the page before.
+    s.tap(s.browser->actionButton());
+    ASSERT_EQ(UIActionSheet::visibleActionSheets().size(), 1u);
+    UIActionSheet::visibleActionSheets().front()->userTappedButtonAtIndex(0);
+    settle();
+    EXPECT_EQ(s.opened, QList<QUrl>{QUrl(QString::fromUtf8(dead))});
+
+    // Refresh tries the failed address again, and fails again.
+    s.tap(s.browser->refreshButton());
+    ASSERT_TRUE(s.waitIdle());
+    EXPECT_TRUE(s.showsError());
+
+    s.tap(s.browser->backButton());
+    ASSERT_TRUE(s.waitIdle());
+    EXPECT_EQ(s.title(), QStringLiteral("Two")) << "back from the error is the page before it";
+    EXPECT_TRUE(s.browser->backButton()->isEnabled());
+    s.tap(s.browser->backButton());
+    ASSERT_TRUE(s.waitIdle());
+    EXPECT_EQ(s.title(), QStringLiteral("One"));
+    EXPECT_FALSE(s.browser->backButton()->isEnabled());
+    EXPECT_TRUE(s.browser->forwardButton()->isEnabled());
+    s.tap(s.browser->forwardButton());
+    ASSERT_TRUE(s.waitIdle());
+    EXPECT_EQ(s.title(), QStringLiteral("Two"));
+    EXPECT_FALSE(s.browser->forwardButton()->isEnabled()) << "the failed load is not ahead either";
+}
+
+TEST(WebBrowser, AFirstLoadThatFailsLeavesNothingToGoBackTo)
+{
+    const QUrl dead(QStringLiteral("http://127.0.0.1:%1/").arg(freedPort()));
+    BrowserScene s(VazWebView::initWithURL(dead));
+    ASSERT_TRUE(s.waitIdle());
+    ASSERT_TRUE(s.showsError());
+    EXPECT_FALSE(s.browser->backButton()->isEnabled());
+    EXPECT_FALSE(s.browser->forwardButton()->isEnabled());
+    EXPECT_EQ(s.web()->currentURL(), dead);
+}
+
+TEST(WebBrowser, LinksOfARedirectedPageResolveAgainstWhereItWasFound)
+{
+    PageServer server;
+    server.redirect(QStringLiteral("/"), "/en/index.html");
+    server.page(QStringLiteral("/en/index.html"),
+                titled(QStringLiteral("Home"), "<p><a href=\"contact.html\">contact</a> <a href=\"mailto:help@quovan.example?subject=Hi\">mail</a></p>"));
+    server.page(QStringLiteral("/en/contact.html"), titled(QStringLiteral("Contact")));
+    BrowserScene s(VazWebView::initWithURL(server.url(QStringLiteral("/"))));
+    ASSERT_TRUE(s.waitIdle());
+    ASSERT_EQ(s.title(), QStringLiteral("Home"));
+    EXPECT_EQ(s.web()->currentURL(), server.url(QStringLiteral("/en/index.html")));
+
+    // A mail link goes to the user's mail program; the page stays.
+    s.clickLink(QStringLiteral("mail"));
+    EXPECT_EQ(s.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:help@quovan.example?subject=Hi"))});
+    EXPECT_FALSE(s.web()->isLoading());
+    EXPECT_EQ(s.title(), QStringLiteral("Home"));
+
+    s.clickLink(QStringLiteral("contact"));
+    ASSERT_TRUE(s.waitIdle());
+    EXPECT_EQ(s.title(), QStringLiteral("Contact"));
+    EXPECT_EQ(server.requests().last(), QStringLiteral("/en/contact.html"));
+}
+
+TEST(WebBrowser, AnErrorStatusWithoutABodyShowsTheStatus)
+{
+    PageServer server;
+    PageServer::Route gone;
+    gone.status = 404;
+    server.route(QStringLiteral("/gone"), gone);
+    PageServer::Route busy;
+    busy.status = 503;
+    busy.body = "\r\n  ";
+    server.route(QStringLiteral("/busy"), busy);
+    PageServer::Route explained = gone;
+    explained.body = "<p>Nothing here</p>";
+    server.route(QStringLiteral("/explained"), explained);
+    BrowserScene s(VazWebView::initWithHTMLString(QStringLiteral("<p>start</p>")));
+    for (const auto& [path, says] : {std::pair{"/gone", "404 (Not Found)"}, std::pair{"/busy", "503 (Service Unavailable)"}}) {
+        s.open(server.url(QString::fromLatin1(path)));
+        EXPECT_TRUE(s.showsError()) << path;
+        EXPECT_TRUE(s.web()->shownText().contains(QString::fromLatin1(says))) << s.web()->shownText().toStdString();
+        EXPECT_EQ(s.title(), QString());
+    }
+    s.open(server.url(QStringLiteral("/explained")));
+    EXPECT_EQ(s.web()->shownText(), QStringLiteral("Nothing here")) << "a body of its own is the page";
+}
+
+TEST(WebBrowser, TheSpinnerShowsOnTheLightBar)
+{
+    PageServer server;
+    server.route(QStringLiteral("/stall"), {PageServer::Kind::Silent, {}});
+    BrowserScene s(VazWebView::initWithURL(server.url(QStringLiteral("/stall"))));
+    ASSERT_TRUE(s.browser->spinner()->isAnimating());
+    const QImage bar = grabView(s.browser->statusbar());
+    const QRect spot = s.browser->spinner()->geometry().translated(s.browser->spinner()->parentWidget()->mapTo(
+        s.browser->statusbar(), QPoint(0, 0)));
+    const QColor background = bar.pixelColor(spot.left() - 4, spot.center().y());
+    int darker = 0;
+    for (int y = spot.top(); y <= spot.bottom(); ++y)
+        for (int x = spot.left(); x <= spot.right(); ++x)
+            if (bar.pixelColor(x, y).lightness() < background.lightness() - 60)
+                ++darker;
+    EXPECT_GT(darker, 10) << "the spinner's strokes stand out from the bar";
+}
+
+// A picture file written for a test.
+QByteArray pngOf(Qt::GlobalColor colour)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+int pixelsOf(const QImage& shot, const QColor& colour)
+{
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == colour)
+                ++n;
+    return n;
+}
+
+TEST(WebBrowser, ARemotePageDrawsNoLocalPictureAndOpensNoLocalFile)
+{
+    QTemporaryDir dir;
+    const QString red = dir.filePath(QStringLiteral("red.png"));
+    const QString blue = dir.filePath(QStringLiteral("blue.png"));
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    for (const auto& [path, colour] : {std::pair{red, Qt::red}, std::pair{blue, Qt::blue}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pngOf(colour));
+    }
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Should anything open the FIFO, a writer lets it go after a while, and says so.
+    std::atomic<bool> done{false}, hadToRelease{false};
+    std::thread watchdog([&] {
+        for (int i = 0; !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (i < 100)
+                continue;
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                hadToRelease = true;
+                ::close(fd);
+            }
+        }
+    });
+
+    PageServer server;
+    const QByteArray fileRed = QUrl::fromLocalFile(red).toEncoded();
+    const QByteArray fileFifo = QUrl::fromLocalFile(fifo).toEncoded();
+    server.page(QStringLiteral("/page"),
+                titled(QStringLiteral("Page"), "<p><img src=\"" + fileRed + "\" width=40 height=40><img src=\"" +
+                                                   QFile::encodeName(blue) + "\" width=40 height=40><img src=\"" + fileFifo +
+                                                   "\"><img src=\"" + QFile::encodeName(fifo) +
+                                                   "\"></p><link rel=\"stylesheet\" href=\"" + fileFifo + "\">"));
+    BrowserScene s(VazWebView::initWithURL(server.url(QStringLiteral("/page"))));
+    ASSERT_TRUE(s.waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.web()->imagesLoading() == 0; }, 5000));
+    const QImage shot = grabView(s.web());
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(hadToRelease) << "a local FIFO was opened";
+    EXPECT_EQ(s.title(), QStringLiteral("Page"));
+    EXPECT_EQ(pixelsOf(shot, QColor(Qt::red)), 0);
+    EXPECT_EQ(pixelsOf(shot, QColor(Qt::blue)), 0);
+    // The root-relative names went to the page's server, the file names nowhere.
+    EXPECT_TRUE(server.requests().contains(QString::fromUtf8(QFile::encodeName(blue))));
+    EXPECT_EQ(server.requests().size(), 3) << server.requests().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(WebBrowser, APageTricklingInEndsAtItsDeadline)
+{
+    PageServer server;
+    PageServer::Route slow;
+    slow.kind = PageServer::Kind::Trickle;
+    slow.body = titled(QStringLiteral("Slow"));
+    slow.trickleMs = 200; // never quiet long enough for the idle time-out
+    server.route(QStringLiteral("/slow"), slow);
+    PageServer::Route slowImage = slow;
+    slowImage.contentType = "image/png";
+    slowImage.body = pngOf(Qt::green);
+    server.route(QStringLiteral("/slow.png"), slowImage);
+    server.page(QStringLiteral("/one"), titled(QStringLiteral("One"), "<img src=\"slow.png\">"));
+
+    BrowserScene s(VazWebView::initWithHTMLString(QStringLiteral("<p>start</p>")));
+    s.web()->setDeadline(1);
+    s.web()->loadRequest(server.url(QStringLiteral("/slow")));
+    ASSERT_TRUE(s.web()->isLoading());
+    QTest::qWait(600);
+    EXPECT_TRUE(s.web()->isLoading()) << "within its deadline";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.web()->isLoading(); }, 3000));
+    ASSERT_TRUE(s.waitIdle());
+    EXPECT_TRUE(s.web()->shownText().contains(QStringLiteral("did not answer in time"))) << s.web()->shownText().toStdString();
+
+    // The page's images share the page's deadline.
+    s.open(server.url(QStringLiteral("/one")));
+    EXPECT_EQ(s.title(), QStringLiteral("One"));
+    EXPECT_EQ(s.web()->imagesLoading(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.web()->imagesLoading() == 0; }, 3000));
+    EXPECT_TRUE(s.web()->pageImage(server.url(QStringLiteral("/slow.png"))).isNull());
+    EXPECT_EQ(s.title(), QStringLiteral("One"));
 }
 
 TEST(WebBrowser, FromATextWithoutTheBottomBar)

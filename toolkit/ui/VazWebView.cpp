@@ -58,7 +58,7 @@ void VazWebView::viewDidLoad()
     titleItem_ = UIBarButtonItem::withTitle(QString(), UIBarButtonItemStylePlain);
     // One flexible space serves both bars.
     auto space = UIBarButtonItem::withSystemItem(UIBarButtonSystemItemFlexibleSpace);
-    spinner_ = new UIActivityIndicatorView(UIActivityIndicatorViewStyleWhite);
+    spinner_ = new UIActivityIndicatorView(UIActivityIndicatorViewStyleGray);
     auto spinnerItem = UIBarButtonItem::withCustomView(spinner_);
 
     const CGRect b = view()->bounds();
