@@ -6,6 +6,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kernel/BootTime.h"
 #include "platform/services/NotificationCenter.h"
 #include "speedtest/engine/SpeedTestResult.h"
 #include "speedtest/engine/TarvikHistory.h"
@@ -223,6 +224,33 @@ TEST_F(FullDiskTest, ResultHistoryKeepsTheResultAndWritesItWithTheNext)
                   pings << qint64(r.toMap().value(SpeedTestResult::kPing).toDouble());
               EXPECT_EQ(pings, QList<qint64>({3000, 2000, 1000}));
           }});
+}
+
+TEST_F(FullDiskTest, TheRememberedBootKeepsItsFileAndIsWrittenOnceThereIsRoom)
+{
+    QUOVAN_REQUIRE_FULL_DISK(disk);
+    const QString folder = disk.path() + "/data";
+    QDir().mkpath(folder);
+    auto files = [&](const QByteArray& bootId, qint64 btime) {
+        QFile stat(folder + "/stat"), id(folder + "/boot_id");
+        EXPECT_TRUE(stat.open(QIODevice::WriteOnly) && id.open(QIODevice::WriteOnly));
+        stat.write("cpu 1 2 3\nbtime " + QByteArray::number(btime) + "\n");
+        id.write(bootId + "\n");
+        return BootTimeFiles{folder + "/stat", folder + "/boot_id", folder + "/boot-time"};
+    };
+    const BootTimeFiles first = files("boot-a", 1000);
+    ASSERT_EQ(readBootTime(first), 1000);
+    const QByteArray before = fileBytes(first.state);
+    ASSERT_TRUE(before.startsWith("boot-a"));
+    const BootTimeFiles second = files("boot-b", 2000);
+    g_log.clear();
+    ASSERT_TRUE(disk.fill());
+    EXPECT_EQ(readBootTime(second), 2000);
+    EXPECT_EQ(fileBytes(first.state), before);
+    EXPECT_FALSE(g_log.isEmpty());
+    disk.free();
+    EXPECT_EQ(readBootTime(second), 2000);
+    EXPECT_TRUE(fileBytes(first.state).startsWith("boot-b"));
 }
 
 } // namespace
