@@ -11,7 +11,7 @@ struct WebPageLimits {
     int tableDepth = 6;     // tables inside tables
     int weight = 4000;      // elements, each counted twice for every table around it
     int images = 200;
-    int textChars = 100000; // characters outside the markup
+    int textChars = 50000; // characters outside the markup
 };
 
 struct WebPageShape {
