@@ -112,7 +112,7 @@ void BM_HistoryScanOnly(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryScanOnly)->Arg(kRows)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// What the summary's first layout reads: the last five days of one interface,
+// What the summary's first layout reads: the last five days of both interfaces,
 // from the last days' rows through the index, by a model made afresh each
 // time and sampled once, as at a start (the clock stays just after the newest row).
 void BM_RecentDayHistoryThroughModel(benchmark::State& state)
@@ -126,8 +126,9 @@ void BM_RecentDayHistoryThroughModel(benchmark::State& state)
         QuovanUsageModel& model = QuovanUsageModel::defaultModel();
         model.update(); // the summary's first sample, which also commits the start-up purge
         state.ResumeTiming();
-        const auto list = model.recentDayHistory(&model.cell());
-        days = list ? list->size() : 0;
+        const auto cell = model.recentDayHistory(&model.cell());
+        const auto wifi = model.recentDayHistory(&model.wifi());
+        days = (cell ? cell->size() : 0) + (wifi ? wifi->size() : 0);
     }
     state.counters["days"] = double(days);
 }

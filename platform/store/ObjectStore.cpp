@@ -797,7 +797,11 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
     const bool complete = predicateIndex < 0 || sqlFilter;
     const bool sqlLimit = request.fetchLimit > 0 && !pendingHere && orderable && complete;
     const bool sqlSort = sortIndex < 0 ? !pendingHere : sqlLimit;
-    if (sortIndex >= 0 && sqlLimit)
+    // A range of an indexed key comes in that key's order from the index;
+    // in stored order SQLite would read every row to find the range.
+    const bool indexRange = sortIndex >= 0 && sortIndex == predicateIndex && sqlFilter && orderable &&
+                            entity.attributes[size_t(sortIndex)].indexed;
+    if (sortIndex >= 0 && (sqlLimit || indexRange))
         sql += QStringLiteral(" ORDER BY %1 %2, %3")
                    .arg(quoted(request.sortKey), request.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"),
                         quoted(kPrimaryKey));

@@ -90,6 +90,8 @@ const HistoryCase kCases[] = {
      [](const QDateTime& now) { return withoutDay(steady(now, 35, 900, 1000), Calendar::localDate(now).addDays(-2)); }},
     {"no rows in the last two days", "UTC", at("UTC", 2026, 6, 20, 12),
      [](const QDateTime& now) { return steady(now.addDays(-2), 30, 1800, 2500); }},
+    {"no row yet today", "Asia/Kolkata", at("Asia/Kolkata", 2026, 6, 20, 0, 20),
+     [](const QDateTime& now) { return steady(Calendar::startOfDay(Calendar::localDate(now)), 20, 1800, 3000); }},
     {"a long gap before the last days", "UTC", at("UTC", 2026, 6, 20, 12),
      [](const QDateTime& now) {
          auto rows = steady(now.addDays(-30), 5, 3600, 500);
@@ -200,7 +202,9 @@ TEST(HistoryIndex, ExistingStoresGetItAndRangeReadsUseIt)
         QSqlQuery q(db);
         QStringList plans;
         for (const char* sql : {"EXPLAIN QUERY PLAN SELECT * FROM History ORDER BY timeStamp DESC, Z_PK LIMIT 26",
-                                "EXPLAIN QUERY PLAN SELECT timeStamp FROM History WHERE timeStamp >= 5 ORDER BY timeStamp, Z_PK"}) {
+                                "EXPLAIN QUERY PLAN SELECT timeStamp FROM History WHERE timeStamp >= 5 ORDER BY timeStamp, Z_PK",
+                                // the start-up purge's rows older than 35 days
+                                "EXPLAIN QUERY PLAN SELECT * FROM History WHERE timeStamp < 5 ORDER BY timeStamp DESC, Z_PK"}) {
             ASSERT_TRUE(q.exec(QString::fromLatin1(sql)));
             QString plan;
             while (q.next())

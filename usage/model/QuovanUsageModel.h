@@ -104,7 +104,7 @@ private:
         std::vector<DayUsageEntry> recent;
         QDateTime recentBuiltAt;
     };
-    std::optional<std::vector<DayUsageEntry>> buildRecentDayHistory(const QuovanIfaModel* ifa, size_t days);
+    void buildRecentDayHistories(size_t days);
     DayHistoryCache historyCell_, historyWifi_;
     bool haveReading_ = false; // the reader has delivered one good reading
 };

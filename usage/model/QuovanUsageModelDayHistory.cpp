@@ -110,62 +110,94 @@ std::optional<std::vector<DayUsageEntry>> QuovanUsageModel::dayHistoryForBilling
     return lastDayEntries(*list, 30);
 }
 
-// The last days of the day history from the rows of those days alone (an
+// The last days of both day histories from the rows of those days alone (an
 // index range), so that the summary's first layout does not grow with the
-// history. Built from the rows since midnight `days` + 1 days ago and the
-// one row before them: the first day of that list lacks what came before
-// its first row and is left out; the days after it are the whole history's
-// own, but for their running totals, which count from the range's start
-// (the summary's chart shows the days' traffic alone). nullopt where the
-// range cannot give the whole history's days: fewer days in it than asked
-// for, or a day without rows, whose filling depends on the whole list's
-// length; the caller then builds the whole history.
-std::optional<std::vector<DayUsageEntry>> QuovanUsageModel::buildRecentDayHistory(const QuovanIfaModel* ifa, size_t days)
+// history. Read from midnight `days` - 1 days ago (a day earlier when there
+// are no rows today yet) with the two rows before: those two only start the
+// list, whose first day then lies before the range and is left out; the
+// days after it are the whole history's own, but for their running totals,
+// which count from the range's start (the summary's chart shows the days'
+// traffic alone). An interface stays without when the range cannot give the
+// whole history's days: fewer days in it than asked for, or a day without
+// rows, whose filling depends on the whole list's length; the caller then
+// builds the whole history.
+void QuovanUsageModel::buildRecentDayHistories(size_t days)
 {
-    const bool isCell = ifa && ifa == cell_.get();
-    DayHistoryCache& cache = isCell ? historyCell_ : historyWifi_;
     const QDateTime now = Clock::now();
-    if (cache.recentBuiltAt.isValid() && cache.recentBuiltAt > now.addSecs(-kDayHistoryLifetimeSeconds))
-        return cache.recent;
     if (!context_)
-        return std::nullopt;
-    const QDateTime from = Calendar::startOfDay(Calendar::localDate(now).addDays(-qint64(days) - 1));
-    SampleCollector collect(now);
-    bool earlier = false;
-    const auto read = context_->scanStoredRowsFrom(QStringLiteral("History"), scannedKeys(isCell), 2, from, 1,
-                                                   [&](const ScannedValue* v) {
-                                                       if (v[0].set && v[0].number < from.toMSecsSinceEpoch())
-                                                           earlier = true;
-                                                       collect(v);
-                                                   });
-    if (!read || collect.samples.size() < 2)
-        return std::nullopt;
-    std::vector<HistorySample>& samples = collect.samples;
-    const auto byTime = [](const HistorySample& a, const HistorySample& b) { return a.timeStamp < b.timeStamp; };
-    if (!std::is_sorted(samples.begin(), samples.end(), byTime))
-        return std::nullopt; // dates the index orders unlike the build: the whole history decides
-    std::vector<DayUsageEntry> list = buildDayHistoryFromSamples(samples);
-    if (earlier && !list.empty())
-        list.erase(list.begin());
-    if (earlier && list.size() < days)
-        return std::nullopt;
-    std::vector<DayUsageEntry> recent = lastDayEntries(list, days);
-    if (earlier && std::any_of(recent.begin(), recent.end(), isEmptyDay))
-        return std::nullopt;
-    cache.recent = std::move(recent);
-    cache.recentBuiltAt = now;
-    return cache.recent;
+        return;
+    for (const qint64 extra : {0, 1}) {
+        DayHistoryCache* caches[2] = {&historyCell_, &historyWifi_};
+        if (std::none_of(std::begin(caches), std::end(caches), [](const DayHistoryCache* c) { return !c->recentBuiltAt.isValid(); }))
+            return;
+        const QDateTime from = Calendar::startOfDay(Calendar::localDate(now).addDays(1 - qint64(days) - extra));
+        const qint64 fromMs = from.toMSecsSinceEpoch();
+        SampleCollector collect[2] = {SampleCollector(now), SampleCollector(now)};
+        size_t before[2] = {0, 0}, rowsBefore = 0;
+        const auto read = context_->scanStoredRowsFrom(
+            QStringLiteral("History"),
+            {QStringLiteral("timeStamp"), QStringLiteral("CellIn"), QStringLiteral("CellOut"), QStringLiteral("WifiIn"),
+             QStringLiteral("WifiOut"), QStringLiteral("rebootDate")},
+            1, from, 2, [&](const ScannedValue* v) {
+                const bool early = v[0].number < fromMs;
+                rowsBefore += early;
+                for (int i = 0; i < 2; ++i) {
+                    const ScannedValue one[4] = {v[0], v[1 + 2 * i], v[2 + 2 * i], v[5]};
+                    const size_t had = collect[i].samples.size();
+                    collect[i](one);
+                    before[i] += early && collect[i].samples.size() > had;
+                }
+            });
+        if (!read)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            DayHistoryCache& cache = *caches[i];
+            std::vector<HistorySample>& samples = collect[i].samples;
+            const auto byTime = [](const HistorySample& a, const HistorySample& b) { return a.timeStamp < b.timeStamp; };
+            // Fewer rows before the range than asked for: these are the whole
+            // history. Two of this interface's own: they start the list.
+            // Otherwise (rows without its counts, dates the index orders
+            // unlike the build) the whole history decides.
+            const bool whole = rowsBefore < 2;
+            if (cache.recentBuiltAt.isValid() || samples.size() < 2 || !(whole || before[i] == 2)
+                || !std::is_sorted(samples.begin(), samples.end(), byTime))
+                continue;
+            std::vector<DayUsageEntry> list = buildDayHistoryFromSamples(samples);
+            if (!whole) {
+                // The list's first day and any empty days up to the range.
+                const auto first = std::find_if(list.begin(), list.end(),
+                                                [&](const DayUsageEntry& e) { return e.date >= from; });
+                list.erase(list.begin(), first);
+                if (list.size() < days)
+                    continue;
+            }
+            std::vector<DayUsageEntry> recent = lastDayEntries(list, days);
+            if (!whole && std::any_of(recent.begin(), recent.end(), isEmptyDay))
+                continue;
+            cache.recent = std::move(recent);
+            cache.recentBuiltAt = now;
+        }
+    }
 }
 
 std::optional<std::vector<DayUsageEntry>> QuovanUsageModel::recentDayHistory(const QuovanIfaModel* ifa)
 {
     constexpr size_t kRecentDays = 5;
     const bool isCell = ifa && ifa == cell_.get();
-    const DayHistoryCache& cache = isCell ? historyCell_ : historyWifi_;
-    const bool wholeAtHand = cache.builtAt.isValid() && cache.builtAt > Clock::now().addSecs(-kDayHistoryLifetimeSeconds);
-    if (!wholeAtHand)
-        if (auto recent = buildRecentDayHistory(ifa, kRecentDays))
-            return recent;
+    DayHistoryCache& cache = isCell ? historyCell_ : historyWifi_;
+    const QDateTime now = Clock::now();
+    const auto fresh = [&](const QDateTime& built) { return built.isValid() && built > now.addSecs(-kDayHistoryLifetimeSeconds); };
+    if (!fresh(cache.builtAt)) {
+        if (!fresh(cache.recentBuiltAt)) {
+            // Read again with the other interface's, where that is stale too.
+            for (DayHistoryCache* c : {&historyCell_, &historyWifi_})
+                if (!fresh(c->recentBuiltAt))
+                    c->recentBuiltAt = QDateTime();
+            buildRecentDayHistories(kRecentDays);
+        }
+        if (fresh(cache.recentBuiltAt))
+            return cache.recent;
+    }
     auto list = buildDayHistory(ifa);
     if (!list)
         return std::nullopt;
