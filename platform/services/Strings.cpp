@@ -1,5 +1,6 @@
 #include "platform/services/Strings.h"
 #include "platform/services/Resources.h"
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <optional>
@@ -44,6 +45,14 @@ void Strings::setLocaleForTesting(const QLocale& locale)
     QMutexLocker locker(&lock);
     forcedLocale = locale;
     table.reset();
+}
+
+QString applicationDisplayName()
+{
+    // Read as a property: this layer does not link the GUI module.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const QString shown = app ? app->property("applicationDisplayName").toString() : QString();
+    return shown.isEmpty() ? QCoreApplication::applicationName() : shown;
 }
 
 } // namespace quovan

@@ -12,6 +12,10 @@ namespace quovan {
 
 QString localizedString(const QString& englishKey);
 
+// The name the program shows its user: the window system's display name when
+// there is a GUI, else the application name.
+QString applicationDisplayName();
+
 class Strings {
 public:
     // Tests: the locale to translate into (QLocale::system() by default).

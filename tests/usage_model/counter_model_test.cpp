@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -139,8 +140,13 @@ TEST_F(CounterModelTest, EndAlertSwitchedOffOrWithoutEndDateIsCancelled)
     EXPECT_EQ(scheduledCount(), 0u);
 }
 
-TEST_F(CounterModelTest, NameReachesTheNotificationAsPlainText)
+TEST_F(CounterModelTest, NameReachesTheNotificationAsPlainTextAndItNamesThisProgram)
 {
+    struct ShownName {
+        QString before = QGuiApplication::applicationDisplayName();
+        ~ShownName() { QGuiApplication::setApplicationDisplayName(before); }
+    } restore;
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quovan Monitor"));
     QuovanCounterModel m;
     ASSERT_TRUE(m.addCounterForInterface(InterfaceCellular));
     const QString name = QStringLiteral("50%% %1 %@ %n <b>");
@@ -150,7 +156,7 @@ TEST_F(CounterModelTest, NameReachesTheNotificationAsPlainText)
     const auto scheduled = NotificationCenter::shared().scheduledLocalNotifications();
     ASSERT_EQ(scheduled.size(), 1u);
     EXPECT_EQ(scheduled[0].second.alertBody, "The Data Counter labeled (" + name +
-                                                 ") has reached the time limit.\n\nPlease open Tellomar to get results.");
+                                                 ") has reached the time limit.\n\nPlease open Quovan Monitor to get results.");
     EXPECT_EQ(scheduled[0].second.fireDate, bench.now().addSecs(3600));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
 #include "platform/services/NotificationCenter.h"
+#include "platform/services/Strings.h"
 #include "usage/model/InterfaceType.h"
 #include "usage/model/PlistValues.h"
 #include "usage/model/UsageArithmetic.h"
@@ -261,7 +262,8 @@ void QuovanCounterModel::setAlertOnEndDate(bool on)
     LocalNotification n;
     // The name is the user's text: it goes in as plain text, never as a format.
     n.alertBody = QStringLiteral("The Data Counter labeled (") + getName().value_or(QString())
-                  + QStringLiteral(") has reached the time limit.\n\nPlease open Tellomar to get results.");
+                  + QStringLiteral(") has reached the time limit.\n\nPlease open ") + applicationDisplayName()
+                  + QStringLiteral(" to get results.");
     n.alertAction = QStringLiteral("Open");
     n.fireDate = *end;
     set(kAlertOnEnd, center.scheduleLocalNotification(n));
