@@ -23,6 +23,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace quovan {
@@ -36,11 +37,12 @@ QuovanUsageModel& model() { return QuovanUsageModel::defaultModel(); }
 // A bench in Berlin on 10 March 2024, both cycles starting on the 1st: the
 // cycle ends on 1 April, a day after the change to summer time.
 struct BerlinMarch {
-    explicit BerlinMarch(bool knownBootTime = true)
+    // Booted two days before by default; nullopt: the boot time is not known.
+    explicit BerlinMarch(std::optional<qint64> bootAgeSeconds = 2 * 86400)
     {
         Calendar::setTimeZoneForTesting(QTimeZone("Europe/Berlin"));
         bench.setNow(QDateTime(QDate(2024, 3, 10), QTime(12, 0), QTimeZone("Europe/Berlin")));
-        bench.setBootTime(knownBootTime ? std::optional<QDateTime>(bench.now().addDays(-2)) : std::nullopt);
+        bench.setBootTime(bootAgeSeconds ? std::optional<QDateTime>(bench.now().addSecs(-*bootAgeSeconds)) : std::nullopt);
         for (QuovanIfaModel* ifa : {&model().cell(), &model().wifi()}) {
             ifa->setMonthDayForCycle(1);
             ifa->setDaysForCycle(std::nullopt);
@@ -164,6 +166,41 @@ TEST(DetailsRows, ProjectionRedOverTheQuotaAndBlackAgainUnder)
               VazStringValue::stringIntValueWithUnits(cell.projectedBytesForCycle(), 0));
 }
 
+// Two hours after boot nothing is projected beyond the usage itself: 2 GB
+// against a quota of 1 GB is red, until the quota goes or the usage is reset
+// (the projection then reads "Unknown").
+TEST(DetailsRows, ProjectionIsBlackAgainOnceTheQuotaGoesOrItIsUnknown)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QuovanIfaModel&)> change;
+        QString line;
+    };
+    const std::vector<Case> cases = {
+        {"quota removed", [](QuovanIfaModel& ifa) { ifa.setCycleQuota(std::nullopt); }, "2048 MB"},
+        {"projection unknown", [](QuovanIfaModel& ifa) { ifa.resetUsage(); }, "Unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BerlinMarch at(2 * 3600);
+        QuovanIfaModel& cell = model().cell();
+        cell.setCycleQuota(1 * GB);
+        SummaryScene s(at.bench);
+        at.bench.setCounts(2 * GB, 0, 0, 0);
+        QuovanDetailsVC* d = openDetails(s, 0);
+        ASSERT_NE(d, nullptr);
+        auto* line = row<VazTableCell>(d, 3)->detail2TextLabel.data();
+        ASSERT_EQ(line->text(), QStringLiteral("2048 MB (200% of quota)"));
+        ASSERT_EQ(line->textColor(), QColor(UIColor::redColor()));
+
+        c.change(cell);
+        d->viewWillAppear(false);
+        line = row<VazTableCell>(d, 3)->detail2TextLabel.data();
+        EXPECT_EQ(line->text(), c.line);
+        EXPECT_EQ(line->textColor(), QColor(UIColor::blackColor()));
+    }
+}
+
 TEST(DetailsRows, SinceRebootAndLastRunInTheChosenUnitWithTheirDates)
 {
     BerlinMarch at;
@@ -190,7 +227,7 @@ TEST(DetailsRows, SinceRebootAndLastRunInTheChosenUnitWithTheirDates)
 
 TEST(DetailsRows, UnknownBootTimeLeavesTheDatesEmptyAndAStrangeUnitShowsMegabytes)
 {
-    BerlinMarch at(false);
+    BerlinMarch at(std::nullopt);
     UserDefaults::standard().setInteger((qint64(1) << 32) + 1, QStringLiteral("Display Units"));
     SummaryScene s(at.bench);
     QuovanDetailsVC* d = openDetails(s, 1);

@@ -212,13 +212,14 @@ UITableViewCell* QuovanDetailsVC::cellForRowAtIndexPath(UITableView* tableView, 
             cell->detailTextLabel->setText(QString::asprintf("%.2f%% of ", percent) + vazString_.stringIntValueWithUnits(quota));
         }
         const ByteCount projected = ifa.projectedBytesForCycle();
+        // The cell is reused: red stays only while the projection is over a quota.
+        const float over = quota != 0 && projected != 0 ? float(projected) / float(quota) : 0.0f;
+        cell->detail2TextLabel->setTextColor(over > 1.0f ? UIColor::redColor() : UIColor::blackColor());
         if (projected == 0) {
             cell->detail2TextLabel->setText(localizedString(QStringLiteral("Unknown")));
         } else if (quota != 0) {
-            const float r = float(projected) / float(quota);
-            cell->detail2TextLabel->setTextColor(r > 1.0f ? UIColor::redColor() : UIColor::blackColor());
             cell->detail2TextLabel->setText(vazString_.stringIntValueWithUnits(projected)
-                                            + QString::asprintf(" (%.0f%% of quota)", double(r * 100.0f)));
+                                            + QString::asprintf(" (%.0f%% of quota)", double(over * 100.0f)));
         } else {
             cell->detail2TextLabel->setText(vazString_.stringIntValueWithUnits(projected));
         }
