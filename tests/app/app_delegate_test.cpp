@@ -315,6 +315,26 @@ TEST(AppDelegate, TerminationSavesPendingChanges)
     EXPECT_EQ(rows[0]->valueForKey(QStringLiteral("WifiIn")).toULongLong(), ~quint64(0));
 }
 
+// A counter change whose write did not happen (a full disk, say) is written
+// at termination.
+TEST(AppDelegate, TerminationWritesACounterChangeLeftUnwritten)
+{
+    LaunchedApp a;
+    a.launch();
+    QuovanCounterModel& counters = QuovanUsageModel::defaultModel().counters();
+    ASSERT_TRUE(counters.addCounterForInterface(InterfaceWifi));
+    counters.setName(QStringLiteral("Trip"));
+    a.delegate->applicationWillTerminate(a.app);
+    EXPECT_FALSE(counters.hasUnsavedChanges());
+
+    a.app->resetForTesting();
+    UsageBench::restartProgram();
+    QuovanCounterModel& next = QuovanUsageModel::defaultModel().counters();
+    ASSERT_EQ(next.count(), 1);
+    next.setSelected(0);
+    EXPECT_EQ(next.getName(), QStringLiteral("Trip"));
+}
+
 TEST(AppDelegate, FailedSaveAtTerminationIsTheLoggedStop)
 {
     LaunchedApp a;

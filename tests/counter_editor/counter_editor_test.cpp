@@ -210,7 +210,7 @@ TEST(CounterEditor, FreezingKeepsTheUsageAndResumingCountsOnFromIt)
     EXPECT_EQ(counters().usedIn(), 2000u + 1024u);
 }
 
-TEST(CounterEditor, ResetShowsZeroAtOnceAndTheFileWaitsForTheNextWrite)
+TEST(CounterEditor, ResetShowsZeroAtOnceAndIsWrittenAtOnce)
 {
     if (!havePython())
         GTEST_SKIP() << "python3 is not available";
@@ -242,9 +242,7 @@ TEST(CounterEditor, ResetShowsZeroAtOnceAndTheFileWaitsForTheNextWrite)
     EXPECT_EQ(s.top(), s.summary());
     counters().setSelected(0);
     EXPECT_EQ(counters().usedIn(), 0u);
-    EXPECT_EQ(fileCounter(0).value(QStringLiteral("in")).toInteger(), 1000) << "not written by the reset";
-    counters().saveData();
-    EXPECT_EQ(fileCounter(0).value(QStringLiteral("in")).toInteger(), 5000);
+    EXPECT_EQ(fileCounter(0).value(QStringLiteral("in")).toInteger(), 5000) << "written by the reset";
 }
 
 TEST(CounterEditor, BackDropsTheEditsAndDeleteRemovesTheCounterWithItsAlert)

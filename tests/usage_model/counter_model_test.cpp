@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace quovan {
 
@@ -336,21 +338,84 @@ TEST_F(CounterModelTest, DictionaryWithoutCountersIsAnEmptyList)
     EXPECT_EQ(root->toMap().value("Counters").toList().size(), 1);
 }
 
-TEST_F(CounterModelTest, InterruptedWriteLeavesThePreviousFile)
+// A write that fails part-way (a full disk) leaves the previous file, and the
+// change it could not write is written at quit.
+TEST_F(CounterModelTest, InterruptedWriteLeavesThePreviousFileAndQuitWritesItLater)
 {
     QuovanCounterModel m;
     m.addCounterForInterface(InterfaceCellular);
-    ASSERT_TRUE(m.saveData());
     const QByteArray before = fileBytes();
-    for (int i = 0; i < 2000; ++i)
-        m.addCounterForInterface(InterfaceWifi);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(m.hasUnsavedChanges());
+    EXPECT_TRUE(m.saveIfChanged());
+    EXPECT_EQ(fileBytes(), before) << "nothing to write";
+
+    m.setName(QString(200000, QLatin1Char('n')));
     {
         FileSizeLimit limit(before.size() + 4096);
         ASSERT_TRUE(limit.ok());
         EXPECT_FALSE(m.saveData());
     }
     EXPECT_EQ(fileBytes(), before);
-    EXPECT_EQ(QuovanCounterModel().count(), 1);
+    EXPECT_EQ(QuovanCounterModel().getName(), QStringLiteral("New Cellular Counter"));
+    EXPECT_TRUE(m.hasUnsavedChanges());
+    EXPECT_TRUE(m.saveIfChanged());
+    EXPECT_EQ(QuovanCounterModel().getName()->size(), 200000);
+}
+
+// Each change of a counter's state reaches the file by itself, so that the
+// next start (a new model on the same file) has it; an ended counter stays
+// frozen at the figure of its end, whatever was counted after.
+TEST_F(CounterModelTest, EveryChangeOfStateIsWrittenAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QuovanCounterModel&)> change;
+        bool disabled;
+        ByteCount in, out; // usage read after the restart and a sample at 9,000 / 900
+    };
+    const std::vector<Case> cases = {
+        {"added", [](QuovanCounterModel& m) { m.addCounterForInterface(InterfaceWifi); }, false, 8000, 800},
+        {"reset", [&](QuovanCounterModel& m) {
+             m.addCounterForInterface(InterfaceWifi);
+             m.saveData();
+             sample(m, 0, 0, 4000, 400);
+             m.resetCounter();
+         }, false, 5000, 500},
+        {"frozen at its end", [&](QuovanCounterModel& m) {
+             m.addCounterForInterface(InterfaceWifi);
+             m.setEndDate(bench.now().addSecs(30));
+             m.saveData();
+             bench.advance(30);
+             sample(m, 0, 0, 3000, 300);
+             sample(m, 0, 0, 6000, 600); // after the end
+         }, true, 2000, 200},
+        {"based at its first count", [&](QuovanCounterModel& m) {
+             m.addCounterForInterface(InterfaceWifi); // before any sample: no base yet
+             m.saveData();
+             sample(m, 0, 0, 2000, 200);
+         }, false, 7000, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QuovanCounterModel::filePath());
+        {
+            QuovanCounterModel m;
+            if (std::string_view(c.name) != "based at its first count")
+                sample(m, 0, 0, 1000, 100);
+            c.change(m);
+            EXPECT_FALSE(m.hasUnsavedChanges());
+        }
+        QuovanCounterModel next;
+        EXPECT_EQ(next.count(), 1);
+        if (next.count() != 1)
+            continue;
+        sample(next, 0, 0, 9000, 900);
+        next.setSelected(0);
+        EXPECT_EQ(next.getDisabled(), c.disabled);
+        EXPECT_FALSE(next.getEndDate());
+        expectUsage(next, c.in, c.out);
+    }
 }
 
 } // namespace quovan

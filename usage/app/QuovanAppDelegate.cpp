@@ -98,6 +98,9 @@ void QuovanAppDelegate::applicationDidBecomeActive(UIApplication*)
 
 void QuovanAppDelegate::applicationWillTerminate(UIApplication*)
 {
+    // Counter changes are written as they happen; this catches a write that failed.
+    if (QuovanUsageModel* model = QuovanUsageModel::defaultModelIfMade())
+        model->counters().saveIfChanged();
     saveContext();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <utility>
 
 namespace quovan {
 
@@ -37,6 +38,7 @@ bool isWifi(const QVariantMap& counter)
 QuovanCounterModel::QuovanCounterModel()
 {
     load();
+    unsaved_ = false; // as the file has it (or, without one, nothing to write yet)
     if (!counters_.empty()) {
         // Alerts of running counters are scheduled anew: the new handle
         // replaces the stored one, whose notification is cancelled, and the
@@ -113,6 +115,7 @@ void QuovanCounterModel::restoreDefaults()
     meta_.insert(QStringLiteral("Date"), Clock::now());
     counters_.clear();
     selected_.reset();
+    unsaved_ = true;
 }
 
 QVariantMap QuovanCounterModel::data() const
@@ -129,10 +132,17 @@ bool QuovanCounterModel::saveData()
 {
     meta_.insert(QStringLiteral("Date"), Clock::now());
     QString error;
-    if (writePlistFile(filePath(), data(), &error))
+    if (writePlistFile(filePath(), data(), &error)) {
+        unsaved_ = false;
         return true;
+    }
     systemLog(QStringLiteral("Writing the counters file failed: %1").arg(error));
     return false;
+}
+
+bool QuovanCounterModel::saveIfChanged()
+{
+    return !unsaved_ || saveData();
 }
 
 void QuovanCounterModel::resetAllData()
@@ -164,15 +174,19 @@ std::optional<QVariantMap> QuovanCounterModel::addCounterForInterface(int ifaTyp
     if (const QVariant out = startCount(wifi, false); out.isValid())
         counter->insert(kOut, out);
     counters_.push_back(counter);
-    return setSelected(count() - 1);
+    const auto added = setSelected(count() - 1);
+    saveData();
+    return added;
 }
 
 void QuovanCounterModel::deleteCounter()
 {
     if (!selected_)
         return;
-    if (index_ >= 0 && index_ < count())
+    if (index_ >= 0 && index_ < count()) {
         counters_.erase(counters_.begin() + index_);
+        unsaved_ = true;
+    }
 }
 
 std::optional<QVariantMap> QuovanCounterModel::setSelected(int position)
@@ -217,6 +231,7 @@ void QuovanCounterModel::set(const QString& key, const QVariant& value)
         selected_->insert(key, value);
     else
         selected_->remove(key);
+    unsaved_ = true;
 }
 
 std::optional<int> QuovanCounterModel::getInterfaceType() const { return plistInt(get(kInterface)); }
@@ -308,16 +323,20 @@ QVariant QuovanCounterModel::startCount(bool wifi, bool in) const
     return (wifi ? wifiFed_ : cellFed_) ? countVariant(currentCount(wifi, in)) : QVariant();
 }
 
-void QuovanCounterModel::setMissingBases(bool wifi, ByteCount in, ByteCount out)
+bool QuovanCounterModel::setMissingBases(bool wifi, ByteCount in, ByteCount out)
 {
+    bool changed = false;
     for (const Counter& c : counters_) {
         if (isWifi(*c) != wifi || plistBool(c->value(kDisabled)).value_or(false))
             continue;
-        if (!plistCount(c->value(kIn)))
-            c->insert(kIn, countVariant(in));
-        if (!plistCount(c->value(kOut)))
-            c->insert(kOut, countVariant(out));
+        for (const auto& [key, count] : {std::pair{&kIn, in}, std::pair{&kOut, out}}) {
+            if (!plistCount(c->value(*key))) {
+                c->insert(*key, countVariant(count));
+                changed = true;
+            }
+        }
     }
+    return changed;
 }
 
 ByteCount QuovanCounterModel::used(const QString& baseKey, const QString& savedKey, bool in) const
@@ -356,6 +375,7 @@ void QuovanCounterModel::resetCounter()
     set(kOut, startCount(bSelectedInterfaceIsWifi_, false));
     set(kSavedIn, qint64(0));
     set(kSavedOut, qint64(0));
+    saveData();
 }
 
 void QuovanCounterModel::deviceWasRebooted(const QDateTime& bootTime)
@@ -377,8 +397,9 @@ void QuovanCounterModel::deviceWasRebooted(const QDateTime& bootTime)
     saveData();
 }
 
-void QuovanCounterModel::rebaseDroppedCounters(bool wifi, ByteCount in, ByteCount out)
+bool QuovanCounterModel::rebaseDroppedCounters(bool wifi, ByteCount in, ByteCount out)
 {
+    bool changed = false;
     // A count below a running counter's base (or below the last sample)
     // without a detected restart started again: carry what was counted up to
     // the last sample into the saved usage and count on from zero.
@@ -399,31 +420,48 @@ void QuovanCounterModel::rebaseDroppedCounters(bool wifi, ByteCount in, ByteCoun
                 continue;
             c->insert(d.saved, countVariant(drop.carry));
             c->insert(d.base, countVariant(drop.base));
+            changed = true;
         }
     }
+    return changed;
 }
 
 void QuovanCounterModel::updateCellWithInBytes(ByteCount in, ByteCount out)
 {
-    rebaseDroppedCounters(false, in, out);
-    setMissingBases(false, in, out);
+    const bool rebased = rebaseDroppedCounters(false, in, out);
+    const bool based = setMissingBases(false, in, out);
     cellInBytes_ = in;
     cellOutBytes_ = out;
     cellFed_ = true;
+    // A base kept only in memory would be set again by the next start's first
+    // count, and the traffic in between lost.
+    if (rebased || based)
+        saveData();
 }
 
 void QuovanCounterModel::updateWifiWithInBytes(ByteCount in, ByteCount out)
 {
-    rebaseDroppedCounters(true, in, out);
-    setMissingBases(true, in, out);
+    const bool rebased = rebaseDroppedCounters(true, in, out);
+    const bool based = setMissingBases(true, in, out);
     wifiInBytes_ = in;
     wifiOutBytes_ = out;
     wifiFed_ = true;
-    expireCounters();
+    const bool frozen = freezeEndedCounters();
+    if (rebased || based || frozen)
+        saveData();
 }
 
 void QuovanCounterModel::expireCounters()
 {
+    if (freezeEndedCounters())
+        saveData();
+}
+
+bool QuovanCounterModel::freezeEndedCounters()
+{
+    // Written by the caller: a freeze only in memory would be done again at
+    // the next start, over the traffic since the end.
+    bool frozen = false;
     const QDateTime now = Clock::now();
     for (int i = 0; i < count(); ++i) {
         const auto end = plistDate(counters_[size_t(i)]->value(kEndDate));
@@ -438,7 +476,9 @@ void QuovanCounterModel::expireCounters()
         selected_ = keptSelected;
         index_ = keptIndex;
         bSelectedInterfaceIsWifi_ = keptWifi;
+        frozen = true;
     }
+    return frozen;
 }
 
 } // namespace quovan

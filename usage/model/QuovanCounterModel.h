@@ -63,14 +63,21 @@ public:
     ByteCount usedOut() const;
     ByteCount usedTotal() const;
 
+    // Adding, resetting, an end-date freeze and a base set or carried by a
+    // sample are written to the file at once; the setters only mark the
+    // model changed (the editor's save writes them).
     void resetCounter();
     void deviceWasRebooted(const QDateTime& bootTime);
     void updateCellWithInBytes(ByteCount in, ByteCount out);
     void updateWifiWithInBytes(ByteCount in, ByteCount out);
-    // Freezes every counter whose end date has passed (each Wi-Fi update
-    // does it too).
+    // Freezes every counter whose end date has passed and writes the file
+    // when one froze (each Wi-Fi update does it too).
     void expireCounters();
     bool saveData(); // atomic write; false (logged) on failure
+    // At quit: writes what a failed or pending write left unsaved; nothing
+    // when the file holds the model already.
+    bool saveIfChanged();
+    bool hasUnsavedChanges() const { return unsaved_; }
     void resetAllData();
 
     // The whole file's dictionary as it would be written.
@@ -85,8 +92,10 @@ private:
     ByteCount used(const QString& baseKey, const QString& savedKey, bool in) const;
     ByteCount currentCount(bool wifi, bool in) const;
     QVariant startCount(bool wifi, bool in) const;
-    void rebaseDroppedCounters(bool wifi, ByteCount in, ByteCount out);
-    void setMissingBases(bool wifi, ByteCount in, ByteCount out);
+    // Each returns true when it changed a counter.
+    bool rebaseDroppedCounters(bool wifi, ByteCount in, ByteCount out);
+    bool setMissingBases(bool wifi, ByteCount in, ByteCount out);
+    bool freezeEndedCounters();
 
     QVariantMap meta_; // the file's other keys, kept as they were
     std::vector<Counter> counters_;
@@ -95,6 +104,7 @@ private:
     bool bSelectedInterfaceIsWifi_ = false;
     ByteCount cellInBytes_ = 0, cellOutBytes_ = 0, wifiInBytes_ = 0, wifiOutBytes_ = 0;
     bool cellFed_ = false, wifiFed_ = false;
+    bool unsaved_ = false; // the model differs from what was last written
 };
 
 } // namespace quovan

@@ -31,6 +31,12 @@ QuovanUsageModel& QuovanUsageModel::defaultModel()
     return *g_model;
 }
 
+QuovanUsageModel* QuovanUsageModel::defaultModelIfMade()
+{
+    std::lock_guard lock(g_modelMutex);
+    return g_model.get();
+}
+
 void QuovanUsageModel::resetDefaultModelForTesting()
 {
     std::lock_guard lock(g_modelMutex);

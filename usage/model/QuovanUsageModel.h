@@ -28,6 +28,8 @@ class QuovanUsageModel {
 public:
     // Made on the first call, on the main thread; takes no sample.
     static QuovanUsageModel& defaultModel();
+    // The model when one was made; never makes it.
+    static QuovanUsageModel* defaultModelIfMade();
     // Tests: drop the model so that the next defaultModel() makes a new one.
     static void resetDefaultModelForTesting();
     // At exit: drops the model (and its hold on the store) while Qt still runs.
