@@ -1,7 +1,9 @@
 #pragma once
 // Background fetch: the minimum interval the usage model asks for at its
-// creation; the application shell reads it and runs fetches while in the
-// background. Unset means no background fetches.
+// creation. The application shell follows it (through the observer) and runs
+// fetches while the program runs, its window shown or not. Unset means no
+// background fetches.
+#include <functional>
 #include <optional>
 
 namespace quovan {
@@ -9,5 +11,7 @@ namespace quovan {
 void setMinimumBackgroundFetchInterval(double seconds);
 void clearMinimumBackgroundFetchInterval();
 std::optional<double> minimumBackgroundFetchInterval();
+// Told of every change, on the thread that made it; one observer.
+void setBackgroundFetchIntervalObserver(std::function<void(std::optional<double>)> observer);
 
 } // namespace quovan

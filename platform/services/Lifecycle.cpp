@@ -21,8 +21,10 @@ ApplicationLifecycle::ApplicationLifecycle(QObject* parent) : QObject(parent)
 
 void ApplicationLifecycle::launched()
 {
-    if (state_ == State::NotRunning)
-        state_ = State::Inactive;
+    if (state_ != State::NotRunning)
+        return;
+    state_ = State::Inactive;
+    updateFetchTimer();
 }
 
 void ApplicationLifecycle::windowActivated()
@@ -33,7 +35,6 @@ void ApplicationLifecycle::windowActivated()
         return;
     if (state_ == State::Background) {
         state_ = State::Inactive;
-        updateFetchTimer();
         Q_EMIT willEnterForeground();
     }
     state_ = State::Active;
@@ -55,7 +56,6 @@ void ApplicationLifecycle::windowHidden()
     if (state_ != State::Inactive)
         return;
     state_ = State::Background;
-    updateFetchTimer();
     Q_EMIT didEnterBackground();
 }
 
@@ -80,17 +80,30 @@ double ApplicationLifecycle::fetchPeriod() const
     return std::clamp(fetchInterval_, desktopFetchPeriod, 86400.0 * 24);
 }
 
+QDateTime ApplicationLifecycle::nextFetchMark(const QDateTime& after) const
+{
+    if (fetchInterval_ < 0 || !after.isValid())
+        return QDateTime();
+    const qint64 period = std::llround(fetchPeriod() * 1000);
+    // Marks of the local clock (quarter hours, hours...), so that a mark falls
+    // on every midnight and a day's rows end on its boundary.
+    const qint64 offset = qint64(Calendar::timeZone().offsetFromUtc(after)) * 1000;
+    const qint64 local = after.toMSecsSinceEpoch() + offset;
+    const qint64 mark = (local >= 0 ? local / period : (local - period + 1) / period) * period + period;
+    return QDateTime::fromMSecsSinceEpoch(mark - offset, QTimeZone::utc());
+}
+
 void ApplicationLifecycle::updateFetchTimer()
 {
-    if (state_ != State::Background || fetchInterval_ < 0) {
+    if (state_ == State::NotRunning || fetchInterval_ < 0) {
         fetchTimer_.stop();
         nextFetch_ = QDateTime();
         return;
     }
-    const QDateTime next = Clock::now().addMSecs(qint64(std::llround(fetchPeriod() * 1000)));
-    // A changed interval counts from now; one already planned sooner stays.
-    if (!nextFetch_.isValid() || next < nextFetch_)
-        nextFetch_ = next;
+    const QDateTime now = Clock::now();
+    // A fetch already due stays due; otherwise the next mark of the (maybe new) period.
+    if (!nextFetch_.isValid() || nextFetch_ > now)
+        nextFetch_ = nextFetchMark(now);
     armFetchTimer();
 }
 
@@ -102,13 +115,14 @@ void ApplicationLifecycle::armFetchTimer()
 
 void ApplicationLifecycle::fetchIfDue()
 {
-    if (state_ != State::Background || !nextFetch_.isValid())
+    if (state_ == State::NotRunning || !nextFetch_.isValid())
         return;
     const QDateTime now = Clock::now();
     if (now >= nextFetch_) {
-        nextFetch_ = now.addMSecs(qint64(std::llround(fetchPeriod() * 1000)));
+        // One fetch however many marks were missed (a suspend, say).
+        nextFetch_ = nextFetchMark(now);
         Q_EMIT performFetch();
-        if (state_ != State::Background || !nextFetch_.isValid())
+        if (state_ == State::NotRunning || !nextFetch_.isValid())
             return; // the fetch changed the state
     }
     armFetchTimer();

@@ -2,10 +2,12 @@
 // The application's lifecycle on a desktop: active while its window is the
 // active one, inactive when another window is, in the background while its
 // window is hidden or minimised (and on the way out), terminated when it
-// quits. While in the background a timer stands in for background fetches:
-// a phone grants them far less often than the minimum interval asked for, and
-// the desktop grants one every 15 minutes (or at the asked interval when that
-// is longer), timed on the injectable clock.
+// quits. A timer stands in for background fetches, in every state while the
+// program runs (a desktop window can stay shown for days, and the day history
+// is built from the fetches' rows): a phone grants them far less often than
+// the minimum interval asked for, and the desktop grants one at every
+// 15-minute mark of the local clock (or at marks of the asked interval when
+// that is longer), timed on the injectable clock.
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
@@ -33,11 +35,15 @@ public:
     // The shortest wait between fetches the desktop grants.
     static constexpr double desktopFetchPeriod = 15 * 60;
 
-    // The least seconds between fetches while in the background; negative: none.
+    // The least seconds between fetches; negative: none.
     void setMinimumBackgroundFetchInterval(double seconds);
     double minimumBackgroundFetchInterval() const { return fetchInterval_; }
     // Seconds between fetches: the asked minimum, at least desktopFetchPeriod.
     double fetchPeriod() const;
+    // The first mark of the period strictly after the moment, counted from
+    // local midnight; invalid when no fetches are asked for.
+    QDateTime nextFetchMark(const QDateTime& after) const;
+    QDateTime nextFetch() const { return nextFetch_; }
     bool isFetchTimerRunning() const { return fetchTimer_.isActive(); }
     // Performs the fetch when its time has come on the clock and sets the
     // next; the timer calls it, tests call it after moving the clock.

@@ -27,7 +27,16 @@ UIApplication* UIApplication::sharedApplication()
     return app;
 }
 
-UIApplication::UIApplication() { connectLifecycle(); }
+UIApplication::UIApplication()
+{
+    connectLifecycle();
+    // The usage model asks for fetches when it is made, whenever that is.
+    setBackgroundFetchIntervalObserver([this](std::optional<double> seconds) {
+        lifecycle_.setMinimumBackgroundFetchInterval(seconds ? *seconds : ApplicationLifecycle::fetchIntervalNever);
+    });
+    const auto asked = minimumBackgroundFetchInterval();
+    lifecycle_.setMinimumBackgroundFetchInterval(asked ? *asked : ApplicationLifecycle::fetchIntervalNever);
+}
 
 void UIApplication::connectLifecycle()
 {
@@ -121,11 +130,11 @@ QByteArray UIApplication::scheduleLocalNotification(const LocalNotification& n)
 
 void UIApplication::setMinimumBackgroundFetchInterval(double seconds)
 {
+    // The lifecycle follows through the observer.
     if (seconds < 0)
         clearMinimumBackgroundFetchInterval();
     else
         ::quovan::setMinimumBackgroundFetchInterval(seconds);
-    lifecycle_.setMinimumBackgroundFetchInterval(seconds);
 }
 
 bool UIApplication::openURL(const QUrl& url)
@@ -159,9 +168,6 @@ void UIApplication::windowHiddenOrMinimised(UIWindow* window)
 {
     if (window != keyWindow())
         return;
-    // The usage model may have asked for fetches since launch.
-    const auto interval = minimumBackgroundFetchInterval();
-    lifecycle_.setMinimumBackgroundFetchInterval(interval ? *interval : ApplicationLifecycle::fetchIntervalNever);
     lifecycle_.windowHidden();
 }
 

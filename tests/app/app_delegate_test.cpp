@@ -1,6 +1,7 @@
 // The application delegate in this process: launch into the tab bar, the
 // lifecycle events it passes on, the notification alert, background fetches
 // and the save at termination.
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
@@ -20,6 +21,7 @@
 #include "usage/screens/QuovanSummaryVC.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -96,9 +98,10 @@ TEST_P(LaunchByIdiom, TabsAreTheSummaryStackAndTheIdiomsSpeedTest)
     EXPECT_EQ(UIApplication::sharedApplication()->keyWindow(), a.delegate->window());
     EXPECT_TRUE(a.delegate->window()->isVisible());
 
-    // Launch made the model through the summary and sampled, but wrote no row.
+    // Launch made the model through the summary and sampled; the first good
+    // reading of the start is its one row.
     EXPECT_GE(a.bench.reads(), 2) << "the summary's first load and becoming active";
-    EXPECT_EQ(a.historyRows(), 0u);
+    EXPECT_EQ(a.historyRows(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Idioms, LaunchByIdiom,
@@ -161,6 +164,7 @@ TEST(AppDelegate, LocalNotificationShowsItsBodyUnchangedAndTakesASample)
     LaunchedApp a;
     a.launch();
     const int reads = a.bench.reads();
+    const size_t rows = a.historyRows();
     // Percent signs (the quota alert doubles its own), markup and a format
     // directive must come through as text.
     const QString body = QStringLiteral("You have used 80%% of your <b>1 GB</b> quota %@ %s %n");
@@ -175,7 +179,7 @@ TEST(AppDelegate, LocalNotificationShowsItsBodyUnchangedAndTakesASample)
     EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), QStringLiteral("OK"));
     EXPECT_EQ(alerts[0]->delegate(), nullptr);
     EXPECT_EQ(a.bench.reads(), reads + 1);
-    EXPECT_EQ(a.historyRows(), 0u) << "a notification writes no row";
+    EXPECT_EQ(a.historyRows(), rows) << "a notification writes no row";
 
     alerts[0]->userTappedButtonAtIndex(0);
     EXPECT_TRUE(UIAlertView::visibleAlertViews().empty());
@@ -190,7 +194,7 @@ TEST(AppDelegate, BackgroundFetchSamplesWritesARowAndAlwaysReportsNewData)
         a.delegate->performFetchWithCompletionHandler(a.app, [&](UIBackgroundFetchResult r) { result = r; });
         ASSERT_TRUE(result.has_value()) << "called before the handler returns";
         EXPECT_EQ(*result, UIBackgroundFetchResultNewData);
-        EXPECT_EQ(a.historyRows(), size_t(round + 1));
+        EXPECT_EQ(a.historyRows(), size_t(round + 2)) << "after the start's row";
     }
     auto rows = QuovanUsageModel::defaultModel().getHistory();
     EXPECT_EQ(rows.back()->valueForKey(QStringLiteral("CellIn")).toULongLong(), 1000u);
@@ -216,7 +220,7 @@ TEST(AppDelegate, BackgroundAndActiveFollowTheWindow)
     a.delegate->window()->hide(); // the background
     settle();
     EXPECT_EQ(a.app->applicationState(), UIApplicationStateBackground);
-    EXPECT_EQ(a.historyRows(), 1u);
+    EXPECT_EQ(a.historyRows(), 2u) << "the start's row and the background's";
     QuovanIfaModel& cell = QuovanUsageModel::defaultModel().cell();
     EXPECT_EQ(cell.totalBytesSinceLastRun(), 0u) << "the last-run counts were just stored";
     // The first launch turned "Background Monitoring" on: fetches run while hidden.
@@ -230,30 +234,114 @@ TEST(AppDelegate, BackgroundAndActiveFollowTheWindow)
     EXPECT_EQ(a.app->applicationState(), UIApplicationStateActive);
     EXPECT_GT(a.bench.reads(), reads);
     EXPECT_EQ(cell.totalBytesSinceLastRun(), 550u);
-    EXPECT_FALSE(a.app->lifecycle().isFetchTimerRunning());
+    EXPECT_TRUE(a.app->lifecycle().isFetchTimerRunning()) << "shown as well";
 }
 
-// Hidden with "Background Monitoring" on: the 30-second sampling goes on,
-// and a fetch writes a "History" row every 15 minutes of the clock.
-TEST(AppDelegate, HiddenTheSamplingGoesOnAndAFetchWritesARowEveryQuarterHour)
+// With "Background Monitoring" on, shown or hidden: the 30-second sampling
+// goes on, and a fetch writes a "History" row at each quarter hour of the
+// clock (the bench starts at 12:00 and 12:07:30).
+class FetchRows : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FetchRows, AFetchWritesARowAtEveryQuarterHourOfTheClock)
+{
+    const bool hidden = GetParam();
+    for (const int offset : {0, 450}) {
+        SCOPED_TRACE(offset);
+        LaunchedApp a;
+        a.bench.advance(offset);
+        a.launch();
+        if (hidden)
+            a.delegate->window()->hide();
+        settle();
+        ASSERT_EQ(a.app->applicationState(), hidden ? UIApplicationStateBackground : UIApplicationStateActive);
+        const QTimer& sampling = QuovanUsageModel::defaultModel().timer();
+        EXPECT_TRUE(sampling.isActive());
+        EXPECT_EQ(sampling.interval(), 30000);
+        const size_t rows = a.historyRows();
+        const int reads = a.bench.reads();
+        const QDateTime launched = a.bench.now();
+        for (const auto& [seconds, added] : {std::pair{900 - offset - 1, 0u}, {1, 1u}, {15 * 60 - 1, 1u}, {1, 2u}}) {
+            a.bench.advance(seconds);
+            a.app->lifecycle().fetchIfDue();
+            settle();
+            EXPECT_EQ(a.historyRows(), rows + added) << seconds;
+        }
+        const auto stored = QuovanUsageModel::defaultModel().getHistory();
+        ASSERT_GE(stored.size(), 2u);
+        const QDateTime start = launched.addSecs(-offset);
+        EXPECT_EQ(stored[stored.size() - 2]->valueForKey(QStringLiteral("timeStamp")).toDateTime(), start.addSecs(900));
+        EXPECT_EQ(stored.back()->valueForKey(QStringLiteral("timeStamp")).toDateTime(), start.addSecs(1800));
+        EXPECT_GT(a.bench.reads(), reads) << "each fetch samples first";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, FetchRows, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Hidden" : "Shown"); });
+
+// 35 MB on a first launch, then the graph opens (it writes a row as it
+// loads): the day history shows them, counted from the start's own row.
+TEST(AppDelegate, AFirstRunsTrafficIsInItsDayHistory)
 {
     LaunchedApp a;
+    a.bench.setCounts(0, 0, 5000, 500);
     a.launch();
-    a.delegate->window()->hide();
-    settle();
-    ASSERT_EQ(a.app->applicationState(), UIApplicationStateBackground);
-    const QTimer& sampling = QuovanUsageModel::defaultModel().timer();
-    EXPECT_TRUE(sampling.isActive());
-    EXPECT_EQ(sampling.interval(), 30000);
-    const size_t rows = a.historyRows();
-    const int reads = a.bench.reads();
-    for (const auto& [seconds, added] : {std::pair{14 * 60 + 59, 0u}, {1, 1u}, {15 * 60 - 1, 1u}, {1, 2u}}) {
-        a.bench.advance(seconds);
-        a.app->lifecycle().fetchIfDue();
-        settle();
-        EXPECT_EQ(a.historyRows(), rows + added) << seconds;
+    a.bench.advance(600);
+    a.bench.setCounts(0, 0, 5000 + 35000000, 500 + 110000);
+    QuovanUsageModel& m = QuovanUsageModel::defaultModel();
+    m.updateAppDidBecomeActive();
+    const auto days = m.recentDayHistory(&m.wifi());
+    ASSERT_TRUE(days.has_value()) << "two rows";
+    ASSERT_EQ(days->size(), 1u);
+    EXPECT_EQ(days->front().usedIn, 35000000u);
+    EXPECT_EQ(days->front().usedOut, 110000u);
+}
+
+// A run of 30 hours with the window shown all along, across a cycle's start
+// at midnight, sampled every 5 minutes, with an adjustment made on the way:
+// the day history of the cycle's days adds up to the cycle's total less the
+// adjustment, to within one sample interval's traffic.
+TEST(AppDelegate, ShownThroughARunTheDayHistoryAddsUpToTheCycleLessItsAdjustment)
+{
+    for (const char* zoneName : {"Pacific/Marquesas", "Europe/Berlin"}) {
+        SCOPED_TRACE(zoneName);
+        const QTimeZone zone(zoneName);
+        LaunchedApp a;
+        Calendar::setTimeZoneForTesting(zone);
+        a.bench.setNow(QDateTime(QDate(2026, 12, 31), QTime(21, 0), zone));
+        a.bench.setBootTime(a.bench.now().addDays(-1));
+        ByteCount in = 10000000, out = 1000000;
+        a.bench.setCounts(0, 0, in, out);
+        a.launch();
+        ASSERT_EQ(a.app->applicationState(), UIApplicationStateActive);
+        QuovanUsageModel& m = QuovanUsageModel::defaultModel();
+        const QDateTime adjustAt(QDate(2027, 1, 1), QTime(6, 0), zone);
+        constexpr ByteCount adjustment = 5000000;
+        ByteCount largestStep = 0;
+        for (int i = 1; i <= 30 * 12; ++i) {
+            a.bench.advance(300);
+            const ByteCount dIn = 20000 + ByteCount(i % 11) * 3000, dOut = 2000 + ByteCount(i % 5) * 500;
+            in += dIn;
+            out += dOut;
+            largestStep = std::max(largestStep, dIn + dOut);
+            a.bench.setCounts(0, 0, in, out);
+            m.timerUpdate();
+            a.app->lifecycle().fetchIfDue();
+            if (a.bench.now() == adjustAt)
+                m.wifi().setCycleAdjustment(adjustment);
+        }
+        EXPECT_EQ(m.getHistory().size(), 1u + 30 * 4) << "the start's row and one each quarter hour";
+        QuovanIfaModel& wifi = m.wifi();
+        ASSERT_EQ(wifi.billingCycleStartDate(), QDateTime(QDate(2027, 1, 1), QTime(0, 0), zone));
+        const auto days = m.buildDayHistory(&wifi);
+        ASSERT_TRUE(days.has_value());
+        ByteCount ofCycle = 0;
+        for (const DayUsageEntry& day : *days)
+            if (day.date >= wifi.billingCycleStartDate())
+                ofCycle += day.usedIn + day.usedOut;
+        const ByteCount cycle = wifi.totalBytesForCycle() - adjustment;
+        EXPECT_LE(std::max(ofCycle, cycle) - std::min(ofCycle, cycle), largestStep)
+            << "day history " << ofCycle << ", cycle " << cycle;
     }
-    EXPECT_GT(a.bench.reads(), reads) << "each fetch samples first";
 }
 
 TEST(AppDelegate, NoBackgroundFetchesWithoutTheSetting)
@@ -311,8 +399,10 @@ TEST(AppDelegate, TerminationSavesPendingChanges)
     a.app->resetForTesting();
     UsageBench::restartProgram(); // a later start reads the file again
     const auto rows = QuovanUsageModel::defaultModel().getHistory();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]->valueForKey(QStringLiteral("WifiIn")).toULongLong(), ~quint64(0));
+    ASSERT_EQ(rows.size(), 2u) << "with the start's row";
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const ManagedObjectPtr& r) {
+        return r->valueForKey(QStringLiteral("WifiIn")).toULongLong() == ~quint64(0);
+    }));
 }
 
 // A counter change whose write did not happen (a full disk, say) is written

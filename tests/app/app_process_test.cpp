@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -93,6 +94,7 @@ public:
     QString documents() const { return dir_.path() + "/data/quovan/Documents"; }
     QString store() const { return documents() + "/Quovan.sqlite"; }
     QString preferences() const { return dir_.path() + "/config/quovan/preferences.plist"; }
+    QString dataHome() const { return dir_.path() + "/data"; }
 
     QVariantMap readPreferences() const
     {
@@ -227,10 +229,12 @@ TEST_P(EndsOnSignal, SavesHistoryLastRunAndFirstLaunchSettings)
 
     StoreReader store(inst.store());
     ASSERT_TRUE(store.ok());
-    // Entering the background on the way out wrote one "History" row, and
-    // the last-run counts of the same sample.
-    EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 1);
-    const QVariantList history = store.row(QStringLiteral("SELECT CellIn, CellOut, WifiIn, WifiOut, timeStamp FROM History"));
+    // The start's first reading wrote a "History" row, entering the
+    // background on the way out another, with the last-run counts of the
+    // same sample.
+    EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 2);
+    const QVariantList history =
+        store.row(QStringLiteral("SELECT CellIn, CellOut, WifiIn, WifiOut, timeStamp FROM History ORDER BY timeStamp DESC"));
     ASSERT_EQ(history.size(), 5);
     EXPECT_FALSE(history[4].isNull());
     const QVariantList cell = store.row(QStringLiteral("SELECT lastRunInCount, lastRunOutCount, lastRunDate FROM Cellular"));
@@ -286,7 +290,7 @@ TEST(AppProcess, ASecondStartOfTheSameInstallationAddsToIt)
         EXPECT_EQ(inst.process().exitCode(), 0) << inst.standardError().toStdString();
     }
     StoreReader store(inst.store());
-    EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 2);
+    EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 4) << "two rows each run";
     EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM Cellular")).value(0).toInt(), 1);
 }
 
@@ -338,54 +342,86 @@ TEST(AppProcess, ADisplayThatCannotBeOpenedFallsBackToOffscreenAndSaysSo)
     EXPECT_EQ(inst.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(inst.process().exitCode(), 0);
     StoreReader store(inst.store());
-    EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 1) << "it still samples and saves";
+    EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 2) << "it still samples and saves";
 }
 
-// Real kernel counters: the program runs in a namespace made here whose
-// "en0" carries datagrams after its first sample; the row and counts it
-// leaves are the kernel's counters at its last sample.
-TEST(AppProcess, RealCountersOfANamespaceReachTheRowsItLeaves)
-{
-    QUOVAN_REQUIRE_ROOT();
-    REQUIRE_PROGRAM();
-    NetNamespace app, peer;
-    ASSERT_TRUE(app.ok() && peer.ok());
-    const QString quiet = QStringLiteral(
-        "sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1 && "
-        "nft add table inet qv && nft add chain inet qv in '{ type filter hook input priority 0; }' && "
-        "nft add rule inet qv in udp dport 9 drop");
-    ASSERT_TRUE(app.exec(quiet) && peer.exec(quiet));
-    ASSERT_TRUE(app.exec(QStringLiteral("ip link add en0 type veth peer name qvpeer0 netns %1").arg(peer.name())));
-    ASSERT_TRUE(app.exec(QStringLiteral("ip addr add 10.77.1.1/24 dev en0 && ip link set en0 up")));
-    ASSERT_TRUE(peer.exec(QStringLiteral("ip addr add 10.77.1.2/24 dev qvpeer0 && ip link set qvpeer0 up")));
-    auto counter = [&](const char* which) {
+// The program's namespace with an "en0" whose other end is in a peer
+// namespace: datagrams to UDP port 9 (dropped, so never answered) are the
+// only traffic, since IPv6 is off on both sides.
+class WifiPeerPair {
+public:
+    WifiPeerPair()
+    {
+        const QString quiet = QStringLiteral(
+            "sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1 && "
+            "nft add table inet qv && nft add chain inet qv in '{ type filter hook input priority 0; }' && "
+            "nft add rule inet qv in udp dport 9 drop");
+        ok_ = app.ok() && peer.ok() && app.exec(quiet) && peer.exec(quiet)
+              && app.exec(QStringLiteral("ip link add en0 type veth peer name qvpeer0 netns %1").arg(peer.name()))
+              && app.exec(QStringLiteral("ip addr add 10.77.1.1/24 dev en0 && ip link set en0 up"))
+              && peer.exec(QStringLiteral("ip addr add 10.77.1.2/24 dev qvpeer0 && ip link set qvpeer0 up"))
+              && app.waitForCarrier(QStringLiteral("en0"));
+    }
+    bool ok() const { return ok_; }
+    quint64 counter(const char* which) const
+    {
         QString out;
         app.exec(QStringLiteral("cat /sys/class/net/en0/statistics/%1").arg(QLatin1String(which)), &out);
         return out.trimmed().toULongLong();
-    };
-    auto send = [](const NetNamespace& from, const QString& to, int count, int payload) {
+    }
+    bool receive(int count, int payload) const { return send(peer, QStringLiteral("10.77.1.1"), count, payload); }
+    bool sendOut(int count, int payload) const { return send(app, QStringLiteral("10.77.1.2"), count, payload); }
+
+    NetNamespace app, peer;
+
+private:
+    static bool send(const NetNamespace& from, const QString& to, int count, int payload)
+    {
         return from.exec(QStringLiteral("python3 -c \"import socket\n"
                                         "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
                                         "for _ in range(%2): s.sendto(b'x' * %3, ('%1', 9))\"")
                              .arg(to).arg(count).arg(payload));
-    };
+    }
+    bool ok_ = false;
+};
+
+// Real kernel counters: the program runs in a namespace made here whose
+// "en0" carries datagrams after its first sample; the rows and counts it
+// leaves are the kernel's counters at its samples: one row at the first
+// reading of the start, one on the way out.
+TEST(AppProcess, RealCountersOfANamespaceReachTheRowsItLeaves)
+{
+    QUOVAN_REQUIRE_ROOT();
+    REQUIRE_PROGRAM();
+    WifiPeerPair net;
+    ASSERT_TRUE(net.ok());
 
     Installation inst;
-    ASSERT_TRUE(inst.start(&app));
+    const quint64 rxStart = net.counter("rx_bytes"), txStart = net.counter("tx_bytes");
+    ASSERT_TRUE(inst.start(&net.app));
     ASSERT_TRUE(inst.waitForSample()) << inst.standardError().toStdString();
-    ASSERT_TRUE(send(peer, QStringLiteral("10.77.1.1"), 50, 1000)); // received on en0
-    ASSERT_TRUE(send(app, QStringLiteral("10.77.1.2"), 20, 500));   // sent from en0
-    const quint64 rxBefore = counter("rx_bytes"), txBefore = counter("tx_bytes");
+    const quint64 rxSampled = net.counter("rx_bytes"), txSampled = net.counter("tx_bytes");
+    ASSERT_TRUE(net.receive(50, 1000));
+    ASSERT_TRUE(net.sendOut(20, 500));
+    const quint64 rxBefore = net.counter("rx_bytes"), txBefore = net.counter("tx_bytes");
     inst.signal(SIGTERM);
     ASSERT_TRUE(inst.waitForFinished());
     EXPECT_EQ(inst.process().exitCode(), 0) << inst.standardError().toStdString();
-    const quint64 rxAfter = counter("rx_bytes"), txAfter = counter("tx_bytes");
+    const quint64 rxAfter = net.counter("rx_bytes"), txAfter = net.counter("tx_bytes");
 
     StoreReader store(inst.store());
-    const QVariantList history = store.row(QStringLiteral("SELECT WifiIn, WifiOut FROM History"));
+    EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 2);
+    const QVariantList first = store.row(QStringLiteral("SELECT WifiIn, WifiOut FROM History ORDER BY timeStamp LIMIT 1"));
+    const QVariantList history = store.row(QStringLiteral("SELECT WifiIn, WifiOut FROM History ORDER BY timeStamp DESC LIMIT 1"));
     const QVariantList wifi = store.row(QStringLiteral("SELECT cycleInCount, cycleOutCount, lastRunInCount, lastRunOutCount FROM Wifi"));
+    ASSERT_EQ(first.size(), 2);
     ASSERT_EQ(history.size(), 2);
     ASSERT_EQ(wifi.size(), 4);
+    // The start's row: before the datagrams.
+    EXPECT_GE(first[0].toULongLong(), rxStart);
+    EXPECT_LE(first[0].toULongLong(), rxSampled);
+    EXPECT_GE(first[1].toULongLong(), txStart);
+    EXPECT_LE(first[1].toULongLong(), txSampled);
     const quint64 in = history[0].toULongLong(), out = history[1].toULongLong();
     EXPECT_GE(in, rxBefore);
     EXPECT_LE(in, rxAfter);
@@ -396,6 +432,87 @@ TEST(AppProcess, RealCountersOfANamespaceReachTheRowsItLeaves)
     // The cycle counts from the first sample's base: at least the datagrams.
     EXPECT_GE(in - wifi[0].toULongLong(), 50u * 1000u);
     EXPECT_GE(out - wifi[1].toULongLong(), 20u * 500u);
+}
+
+// The first counter of "Counters.plist" as plistlib reads it.
+QJsonObject firstCounterByPlistlib(const QString& path)
+{
+    const std::optional<QJsonValue> read = readPlistWithPython(path);
+    if (!read || !read->isObject())
+        return {};
+    return read->toObject().value(QStringLiteral("Counters")).toArray().first().toObject();
+}
+
+// A Wi-Fi counter whose end date passes while the program runs, with an end
+// alert: the alert names this program, the counter freezes at its end with
+// the traffic before it, and the file says so at once; the traffic after,
+// SIGTERM and a second run leave it at that figure.
+TEST(AppProcess, ACounterThatEndsWhileItRunsStaysFrozenAtItsEndAcrossARestart)
+{
+    QUOVAN_REQUIRE_ROOT();
+    REQUIRE_PROGRAM();
+    if (!readPlistWithPython(QString()).has_value())
+        GTEST_SKIP() << "python3 is needed";
+    WifiPeerPair net;
+    ASSERT_TRUE(net.ok());
+    Installation inst;
+    const QString file = inst.documents() + "/Counters.plist";
+    const QDateTime end = QDateTime::currentDateTimeUtc().addSecs(15);
+    QDir().mkpath(inst.documents());
+    const QVariantMap counter{{QStringLiteral("interface"), 2},
+                              {QStringLiteral("name"), QStringLiteral("Trip")},
+                              {QStringLiteral("start_date"), QDateTime::currentDateTimeUtc()},
+                              {QStringLiteral("end_date"), end},
+                              {QStringLiteral("alert_on_end"), QByteArray("old handle")}};
+    ASSERT_TRUE(writePlistFile(file, QVariantMap{{QStringLiteral("Version"), 1.0},
+                                                 {QStringLiteral("Date"), QDateTime::currentDateTimeUtc()},
+                                                 {QStringLiteral("Counters"), QVariantList{counter}}}));
+    auto fileCounter = [&] {
+        const QVariantList list = readPlistFile(file).value_or(QVariant()).toMap().value(QStringLiteral("Counters")).toList();
+        return list.isEmpty() ? QVariantMap() : list.first().toMap();
+    };
+
+    ASSERT_TRUE(inst.start(&net.app));
+    ASSERT_TRUE(inst.waitForSample()) << inst.standardError().toStdString();
+    ASSERT_TRUE(inst.waitFor([&] { return fileCounter().contains(QStringLiteral("in")); }, 5000))
+        << "the base of the first count is written";
+    const QVariantList scheduled = readPlistFile(inst.dataHome() + "/quovan/notifications.plist")
+                                       .value_or(QVariant()).toMap().value(QStringLiteral("Scheduled")).toList();
+    QStringList bodies;
+    for (const QVariant& n : scheduled)
+        bodies << n.toMap().value(QStringLiteral("alertBody")).toString();
+    EXPECT_TRUE(bodies.contains(
+        QStringLiteral("The Data Counter labeled (Trip) has reached the time limit.\n\nPlease open Quovan to get results.")))
+        << bodies.join(QStringLiteral(" | ")).toStdString();
+
+    ASSERT_TRUE(net.receive(50, 1000));
+    const quint64 rxAtEnd = net.counter("rx_bytes");
+    ASSERT_LT(QDateTime::currentDateTimeUtc(), end.addSecs(-1)) << "the traffic must come before the end date";
+    ASSERT_TRUE(inst.waitFor([&] { return fileCounter().value(QStringLiteral("disabled")).toBool(); }, 30000))
+        << "the freeze at the end date is written at once";
+    ASSERT_TRUE(net.receive(30, 1000)); // after the end
+    inst.signal(SIGTERM);
+    ASSERT_TRUE(inst.waitForFinished());
+    EXPECT_EQ(inst.process().exitCode(), 0) << inst.standardError().toStdString();
+
+    const QJsonObject frozen = firstCounterByPlistlib(file);
+    ASSERT_FALSE(frozen.isEmpty()) << "plistlib reads the file";
+    EXPECT_EQ(frozen.value(QStringLiteral("disabled")), QJsonValue(true));
+    EXPECT_FALSE(frozen.contains(QStringLiteral("end_date")));
+    const qint64 savedIn = frozen.value(QStringLiteral("saved_in")).toInteger();
+    EXPECT_EQ(quint64(savedIn + frozen.value(QStringLiteral("in")).toInteger()), rxAtEnd)
+        << "frozen at the count of its end";
+    EXPECT_GE(savedIn, 50 * 1000);
+
+    ASSERT_TRUE(inst.start(&net.app));
+    ASSERT_TRUE(inst.waitForSample()) << inst.standardError().toStdString();
+    ASSERT_TRUE(net.receive(10, 1000));
+    inst.signal(SIGTERM);
+    ASSERT_TRUE(inst.waitForFinished());
+    EXPECT_EQ(inst.process().exitCode(), 0) << inst.standardError().toStdString();
+    const QJsonObject again = firstCounterByPlistlib(file);
+    EXPECT_EQ(again.value(QStringLiteral("disabled")), QJsonValue(true));
+    EXPECT_EQ(again.value(QStringLiteral("saved_in")).toInteger(), savedIn) << "the second run counts nothing into it";
 }
 
 // What the window shows: the nearest of the walk's screens, once it has
@@ -487,7 +604,7 @@ TEST(AppProcess, EndedDuringTheSetupItKeepsWhatThePagesStoredAndStartsNextOnTheS
         StoreReader store(inst.store());
         ASSERT_TRUE(store.ok());
         EXPECT_EQ(store.row(QStringLiteral("PRAGMA integrity_check")).value(0).toString(), QStringLiteral("ok"));
-        EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 1) << "the quit's row";
+        EXPECT_EQ(store.row(QStringLiteral("SELECT COUNT(*) FROM History")).value(0).toInt(), 2) << "the start's row and the quit's";
     }
 
     ASSERT_TRUE(inst.start());

@@ -64,6 +64,8 @@ struct HistoryBench {
     {
         Calendar::setTimeZoneForTesting(QTimeZone::utc());
         bench.setNow(QDateTime(QDate(2024, 5, 10), QTime(12, 0), QTimeZone::utc()));
+        // No good reading, so no row of the start's own: the tables show the rows stored here.
+        bench.setReadResult(CounterQueryFailed);
     }
     QDateTime at(int day, int hour) const { return QDateTime(QDate(2024, 5, day), QTime(hour, 0), QTimeZone::utc()); }
     UsageBench bench;

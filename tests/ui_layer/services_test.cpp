@@ -51,49 +51,63 @@ TEST(Lifecycle, WindowStatesBecomeTheApplicationsStates)
     EXPECT_EQ(l.state(), ApplicationLifecycle::State::NotRunning);
 }
 
-TEST(Lifecycle, BackgroundFetchesEveryQuarterHourOnTheClockOnlyInTheBackground)
+// Fetches come at the local clock's marks of the period (quarter hours; an
+// asked interval that is longer gives its own marks), shown or hidden, one
+// for any number of missed marks, none when not running or not asked for.
+TEST(Lifecycle, BackgroundFetchesAtTheLocalClocksQuarterHoursShownOrHidden)
 {
-    QDateTime now(QDate(2026, 12, 19), QTime(8, 0), QTimeZone::utc());
+    const QTimeZone zone("Pacific/Marquesas"); // UTC-9:30: its quarter hours are not UTC's hours
+    Calendar::setTimeZoneForTesting(zone);
+    QDateTime now(QDate(2026, 12, 19), QTime(8, 7, 30), zone);
     Clock::setNowForTesting([&] { return now; });
     ApplicationLifecycle l;
-    int fetches = 0;
-    QObject::connect(&l, &ApplicationLifecycle::performFetch, [&] { ++fetches; });
+    std::vector<QTime> fetches;
+    QObject::connect(&l, &ApplicationLifecycle::performFetch, [&] { fetches.push_back(now.toTimeZone(zone).time()); });
     for (const auto& [asked, period] : {std::pair{0.0, 900.0}, {15.0, 900.0}, {3600.0, 3600.0}}) {
         l.setMinimumBackgroundFetchInterval(asked);
         EXPECT_EQ(l.fetchPeriod(), period) << asked;
     }
     l.setMinimumBackgroundFetchInterval(15);
+    EXPECT_FALSE(l.isFetchTimerRunning()) << "not running yet";
     l.launched();
     l.windowActivated();
-    EXPECT_FALSE(l.isFetchTimerRunning()) << "no fetches while active";
-    now = now.addSecs(3600);
-    l.fetchIfDue();
-    EXPECT_EQ(fetches, 0);
+    EXPECT_TRUE(l.isFetchTimerRunning()) << "shown";
+    EXPECT_EQ(l.nextFetch(), QDateTime(QDate(2026, 12, 19), QTime(8, 15), zone));
 
-    l.windowHidden();
-    EXPECT_TRUE(l.isFetchTimerRunning());
-    for (const auto& [seconds, expected] : {std::pair{899, 0}, {1, 1}, {899, 1}, {1, 2}}) {
-        now = now.addSecs(seconds);
+    struct Step {
+        int seconds;
+        void (ApplicationLifecycle::*event)();
+        size_t fetched;
+    };
+    for (const Step& step : {Step{449, nullptr, 0}, {1, nullptr, 1}, {60, &ApplicationLifecycle::windowHidden, 1},
+                             {839, nullptr, 1}, {1, nullptr, 2}, {600, &ApplicationLifecycle::windowActivated, 2},
+                             {300, nullptr, 3}, {3 * 3600 + 60, nullptr, 4}}) {
+        now = now.addSecs(step.seconds);
+        if (step.event)
+            (l.*step.event)();
         l.fetchIfDue();
-        EXPECT_EQ(fetches, expected) << seconds;
+        EXPECT_EQ(fetches.size(), step.fetched) << now.toTimeZone(zone).toString().toStdString();
+        EXPECT_TRUE(l.isFetchTimerRunning());
     }
-    EXPECT_TRUE(l.isFetchTimerRunning()) << "armed for the next";
+    EXPECT_EQ(fetches, (std::vector<QTime>{QTime(8, 15), QTime(8, 30), QTime(8, 45), QTime(11, 46)}));
+    EXPECT_EQ(l.nextFetch(), QDateTime(QDate(2026, 12, 19), QTime(12, 0), zone)) << "back on the marks";
 
-    l.windowActivated();
-    EXPECT_FALSE(l.isFetchTimerRunning());
-    now = now.addSecs(3600);
+    l.setMinimumBackgroundFetchInterval(3600);
+    EXPECT_EQ(l.nextFetch(), QDateTime(QDate(2026, 12, 19), QTime(12, 0), zone));
+    now = QDateTime(QDate(2026, 12, 19), QTime(12, 0), zone);
     l.fetchIfDue();
-    EXPECT_EQ(fetches, 2);
-    l.windowHidden(); // the quarter hour counts from entering the background
-    now = now.addSecs(899);
-    l.fetchIfDue();
-    EXPECT_EQ(fetches, 2);
+    EXPECT_EQ(l.nextFetch(), QDateTime(QDate(2026, 12, 19), QTime(13, 0), zone));
+
     l.setMinimumBackgroundFetchInterval(ApplicationLifecycle::fetchIntervalNever);
     EXPECT_FALSE(l.isFetchTimerRunning());
+    l.setMinimumBackgroundFetchInterval(15);
+    l.quitting();
+    EXPECT_FALSE(l.isFetchTimerRunning()) << "not after quitting";
     now = now.addSecs(3600);
     l.fetchIfDue();
-    EXPECT_EQ(fetches, 2);
+    EXPECT_EQ(fetches.size(), 5u);
     Clock::setNowForTesting({});
+    Calendar::setTimeZoneForTesting(QTimeZone());
 }
 
 class Delegate : public UIApplicationDelegate {

@@ -170,9 +170,39 @@ TEST_F(UsageModelTest, HistoryRowsAndThePurgeAtStartUp)
     EXPECT_EQ(rows[2]->valueForKey("WifiOut").value<quint64>(), 14u);
     EXPECT_EQ(rows[2]->valueForKey("rebootDate").toDateTime(), model().rebootDate());
     EXPECT_EQ(model().getHistoryDescending().front()->valueForKey("timeStamp"), rows[2]->valueForKey("timeStamp"));
-    // The timer writes no row.
+    // Past the start's first reading (its own row) the timer writes no row.
     model().timerUpdate();
-    EXPECT_EQ(model().getHistory().size(), 3u);
+    ASSERT_EQ(model().getHistory().size(), 4u);
+    model().timerUpdate();
+    EXPECT_EQ(model().getHistory().size(), 4u);
+}
+
+// One row at the first good reading of every start, whichever entry point
+// takes it (a fetch or a lifecycle event then writes no second one); none
+// before it, none from later timed samples.
+TEST_F(UsageModelTest, EachStartWritesARowAtItsFirstGoodReading)
+{
+    using Entry = void (QuovanUsageModel::*)();
+    for (const auto& [name, entry] : {std::pair<const char*, Entry>{"timer", &QuovanUsageModel::timerUpdate},
+                                      {"fetch", &QuovanUsageModel::updateHistory},
+                                      {"background", &QuovanUsageModel::updateLastRun},
+                                      {"graph", &QuovanUsageModel::updateAppDidBecomeActive}}) {
+        SCOPED_TRACE(name);
+        UsageBench::restartProgram();
+        const size_t before = model().getHistory().size();
+        bench.setReadResult(CounterQueryFailed);
+        model().update();
+        EXPECT_EQ(model().getHistory().size(), before);
+        bench.setReadResult(CounterReadOk);
+        bench.setCounts(700, 70, 7000, before);
+        (model().*entry)();
+        const auto rows = model().getHistory();
+        ASSERT_EQ(rows.size(), before + 1);
+        EXPECT_EQ(rows.back()->valueForKey("WifiIn").value<quint64>(), 7000u);
+        bench.advance(30);
+        model().timerUpdate();
+        EXPECT_EQ(model().getHistory().size(), before + 1);
+    }
 }
 
 TEST_F(UsageModelTest, ResetAllDataKeepsSettingsAndDropsUsage)

@@ -96,6 +96,12 @@ void QuovanUsageModel::update()
 
 void QuovanUsageModel::updateDevice()
 {
+    sample();
+}
+
+bool QuovanUsageModel::sample()
+{
+    const bool hadReading = haveReading_;
     if (deviceIfa_->update() == 0)
         haveReading_ = true;
     if (checkForDeviceReboot()) {
@@ -121,6 +127,14 @@ void QuovanUsageModel::updateDevice()
     const int status = internetReachabilityStatus();
     wifi_->setIsActive(status == ReachableViaWiFi);
     cell_->setIsActive(status == ReachableViaWWAN);
+    // Each start's first good reading is a row: without it the traffic up to
+    // the next row has no start to count from (a first run's day history
+    // stayed empty).
+    if (haveReading_ && !hadReading) {
+        addHistory(*deviceIfa_);
+        return true;
+    }
+    return false;
 }
 
 bool QuovanUsageModel::checkForDeviceReboot()
@@ -136,14 +150,14 @@ bool QuovanUsageModel::checkForDeviceReboot()
 
 void QuovanUsageModel::updateAppDidBecomeActive()
 {
-    updateDevice();
-    addHistory(*deviceIfa_);
+    if (!sample())
+        addHistory(*deviceIfa_);
 }
 
 void QuovanUsageModel::updateLastRun()
 {
-    updateDevice();
-    addHistory(*deviceIfa_);
+    if (!sample())
+        addHistory(*deviceIfa_);
     if (haveReading_ && cellSeen())
         cell_->updateLastRunInBytes(deviceIfa_->cellInBytes(), deviceIfa_->cellOutBytes());
     if (haveReading_ && wifiSeen())
@@ -153,8 +167,8 @@ void QuovanUsageModel::updateLastRun()
 
 void QuovanUsageModel::updateHistory()
 {
-    updateDevice();
-    addHistory(*deviceIfa_);
+    if (!sample())
+        addHistory(*deviceIfa_);
     displayBadge();
 }
 

@@ -2,7 +2,8 @@
 // The one usage model of the process: owns the counter reader, the cellular
 // and Wi-Fi interface models and the user counters, takes the samples (every
 // 30 seconds, at lifecycle events, when a usage screen appears), writes the
-// "History" rows and sets the icon badge.
+// "History" rows (at the first good reading of each start, at lifecycle
+// events and background fetches) and sets the icon badge.
 #include "platform/store/ObjectStore.h"
 #include "toolkit/net/VazInterfaceData.h"
 #include "usage/model/DayHistory.h"
@@ -85,6 +86,9 @@ public:
     const QTimer& timer() const { return timer_; }
 
 private:
+    // One sample; true when it was the start's first good reading, whose
+    // "History" row it wrote.
+    bool sample();
     std::vector<ManagedObjectPtr> fetchHistory(bool ascending);
     void purgeHistory();
     void save();
