@@ -457,7 +457,7 @@ TEST(AppProcess, ACounterThatEndsWhileItRunsStaysFrozenAtItsEndAcrossARestart)
     ASSERT_TRUE(net.ok());
     Installation inst;
     const QString file = inst.documents() + "/Counters.plist";
-    const QDateTime end = QDateTime::currentDateTimeUtc().addSecs(15);
+    const QDateTime end = QDateTime::currentDateTimeUtc().addSecs(20);
     QDir().mkpath(inst.documents());
     const QVariantMap counter{{QStringLiteral("interface"), 2},
                               {QStringLiteral("name"), QStringLiteral("Trip")},
@@ -476,13 +476,20 @@ TEST(AppProcess, ACounterThatEndsWhileItRunsStaysFrozenAtItsEndAcrossARestart)
     ASSERT_TRUE(inst.waitForSample()) << inst.standardError().toStdString();
     ASSERT_TRUE(inst.waitFor([&] { return fileCounter().contains(QStringLiteral("in")); }, 5000))
         << "the base of the first count is written";
-    const QVariantList scheduled = readPlistFile(inst.dataHome() + "/quovan/notifications.plist")
-                                       .value_or(QVariant()).toMap().value(QStringLiteral("Scheduled")).toList();
+    // The notification centre writes its file at the event loop's first pass.
     QStringList bodies;
-    for (const QVariant& n : scheduled)
-        bodies << n.toMap().value(QStringLiteral("alertBody")).toString();
-    EXPECT_TRUE(bodies.contains(
-        QStringLiteral("The Data Counter labeled (Trip) has reached the time limit.\n\nPlease open Quovan to get results.")))
+    const QString endAlert =
+        QStringLiteral("The Data Counter labeled (Trip) has reached the time limit.\n\nPlease open Quovan to get results.");
+    EXPECT_TRUE(inst.waitFor(
+        [&] {
+            bodies.clear();
+            const QVariantList scheduled = readPlistFile(inst.dataHome() + "/quovan/notifications.plist")
+                                               .value_or(QVariant()).toMap().value(QStringLiteral("Scheduled")).toList();
+            for (const QVariant& n : scheduled)
+                bodies << n.toMap().value(QStringLiteral("alertBody")).toString();
+            return bodies.contains(endAlert);
+        },
+        5000))
         << bodies.join(QStringLiteral(" | ")).toStdString();
 
     ASSERT_TRUE(net.receive(50, 1000));
