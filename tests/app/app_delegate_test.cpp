@@ -41,8 +41,10 @@ struct LaunchedApp {
     explicit LaunchedApp(int idiom = UIUserInterfaceIdiomPhone)
     {
         UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
-        // A launch of an earlier test may have started it.
+        // A launch of an earlier test may have started it, and made the
+        // default tracker (the first one made) with another identifier.
         CrashReporter::sharedReporter().resetForTesting();
+        Analytics::sharedInstance().resetForTesting();
         bench.setCounts(1000, 100, 5000, 500);
         g_log.clear();
         setLogSinkForTesting(captureLog);
