@@ -324,7 +324,8 @@ bool UIWebView::present(const QString& text, bool plain, const QUrl& baseURL, bo
     const bool fits = plain ? textWithinLimits(text) : scanWebPage(text, pageLimits()).withinLimits;
     if (!fits) {
         deadlineTimer_->stop();
-        fail(currentURL(), QStringLiteral("The page is too complex to show."));
+        if (!reportingFailure_) // an error page too long to show is not shown
+            fail(currentURL(), QStringLiteral("The page is too complex to show."));
         return false;
     }
     auto* doc = new WebPageDocument(this, remote);
