@@ -48,7 +48,7 @@ QString pythonReads(const QString& expression)
     if (python.isEmpty())
         return QString();
     QProcess p;
-    p.start(python, {"-c", "import plistlib,sys\nd=plistlib.load(open(sys.argv[1],'rb'))\nprint(" + expression + ")",
+    p.start(python, {"-c", "import plistlib,sys,datetime\nd=plistlib.load(open(sys.argv[1],'rb'))\nprint(" + expression + ")",
                      TarvikHistory::filePath()});
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
@@ -79,7 +79,8 @@ TEST_F(HistoryTest, KeepsTheNewestFiftyNewestFirstAcrossInstances)
     EXPECT_EQ(later.history()->first().toMap().value(R::kTestDate).toDateTime(), at(1700000051));
     EXPECT_EQ(later.history()->first().toMap().value(R::kHops).typeId(), QMetaType::LongLong);
 
-    const QString python = pythonReads("len(d), d[0]['ping'], d[-1]['ping'], int(d[0]['test_date'].timestamp())");
+    // plistlib gives a date without a zone, in UTC: it is not local time.
+    const QString python = pythonReads("len(d), d[0]['ping'], d[-1]['ping'], int(d[0]['test_date'].replace(tzinfo=datetime.timezone.utc).timestamp())");
     if (python.isEmpty())
         GTEST_SKIP() << "python3 not installed; plistlib cross-check skipped";
     EXPECT_EQ(python, "50 51.0 2.0 1700000051");
