@@ -1,4 +1,5 @@
 #include "platform/foundation/Paths.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,9 +37,9 @@ TEST(PathsTest, RelativeOrEmptyVariablesFallBackToHome)
     const SavedEnvironment saved;
     QTemporaryDir home; // never touch the real home folder
     ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", "relative/data");
-    qunsetenv("XDG_CONFIG_HOME");
+    ScopedEnv env("HOME", home.path().toUtf8());
+    env.set("XDG_DATA_HOME", "relative/data");
+    env.unset("XDG_CONFIG_HOME");
     ASSERT_EQ(QDir::homePath(), home.path());
     EXPECT_EQ(documentsDirectory(), home.path() + "/.local/share/quovan/Documents");
     EXPECT_EQ(preferencesFilePath(), home.path() + "/.config/quovan/preferences.plist");

@@ -2,14 +2,14 @@
 // NetworkManager and ModemManager on a private bus made by the test.
 #include "platform/services/CarrierInfo.h"
 #include "platform/services/WifiInfo.h"
+#include "tests/support/PrivateDbus.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -107,32 +107,23 @@ class PrivateBus : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        if (daemon.isEmpty())
-            return;
-        bus_ = new QProcess;
-        bus_->start(daemon, {"--session", "--nofork", "--print-address"});
-        if (bus_->waitForReadyRead(5000))
-            address_ = QString::fromUtf8(bus_->readLine()).trimmed();
-        if (!address_.isEmpty())
-            qputenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8());
+        bus_ = new PrivateDbus;
+        if (!bus_->address().isEmpty())
+            systemBus_ = new ScopedEnv("DBUS_SYSTEM_BUS_ADDRESS", bus_->address().toUtf8());
     }
     static void TearDownTestSuite()
     {
-        if (bus_ && bus_->state() != QProcess::NotRunning) {
-            bus_->kill();
-            bus_->waitForFinished();
-        }
+        delete systemBus_;
+        systemBus_ = nullptr;
         delete bus_;
         bus_ = nullptr;
-        address_.clear();
     }
     void SetUp() override
     {
-        if (!bus_)
+        if (!bus_->installed())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        ASSERT_FALSE(address_.isEmpty()) << "the private bus did not start";
-        address = address_;
+        ASSERT_FALSE(bus_->address().isEmpty()) << "the private bus did not start";
+        address = bus_->address();
         serviceThread.start();
     }
     void TearDown() override
@@ -153,8 +144,8 @@ protected:
         ASSERT_TRUE(connection.registerObject(path, object, QDBusConnection::ExportAdaptors));
     }
 
-    static inline QProcess* bus_ = nullptr;
-    static inline QString address_;
+    static inline PrivateDbus* bus_ = nullptr;
+    static inline ScopedEnv* systemBus_ = nullptr;
     QString address;
     QThread serviceThread;
     QList<QObject*> objects;
@@ -201,7 +192,8 @@ TEST_F(PrivateBus, ReadsTheWifiNameAndTheCarrierFacts)
 
 TEST(DesktopFacts, AMissingBusIsNoFacts)
 {
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quovan-test-bus");
+    if (!inAFreshProcess({{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quovan-test-bus"}}))
+        return;
     EXPECT_TRUE(WifiInfo::currentSsid().isNull());
     EXPECT_TRUE(CarrierInfo::current().carrierName.isNull());
 }

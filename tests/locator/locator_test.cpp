@@ -6,6 +6,7 @@
 #include "speedtest/engine/SpeedTestSettings.h"
 #include "speedtest/engine/TarvikTcpSrvr.h"
 #include "tests/locator/FakeInterfaces.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/http/HttpStandIn.h"
 #include "tests/support/QtWarnings.h"
@@ -363,7 +364,9 @@ TEST_F(LocatorTest, AnEarlierLookupsLateReplyChangesNothing)
 
 TEST_F(LocatorTest, WithoutGeoClueRunningTheSearchGoesOnAtOnce)
 {
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quovan-test-bus");
+    // The process keeps its first system-bus connection: the missing bus is met in a process of its own.
+    if (!inAFreshProcess({{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quovan-test-bus"}}))
+        return;
     LocationManager::setSourceFactoryForTesting({});
     // A watchdog far beyond the search's wait: only the source's own failure can answer in time.
     LocationManager::setFixTimeoutMsForTesting(10 * 60 * 1000);

@@ -50,6 +50,9 @@ protected:
     void TearDown() override
     {
         NotificationCenter::resetSharedForTesting();
+        // A notification still scheduled would fire in the next centre made from the file.
+        QFile::remove(file());
+        QFile::remove(file() + ".bad");
         Clock::setNowForTesting({});
         setLogSinkForTesting(nullptr);
     }

@@ -5,7 +5,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kernel/BootTime.h"
 #include "platform/kernel/Reachability.h"
+#include "platform/services/Analytics.h"
 #include "platform/services/BackgroundFetch.h"
+#include "platform/services/CrashReporter.h"
 #include "platform/services/NotificationCenter.h"
 #include "usage/model/QuovanStore.h"
 #include "usage/model/QuovanUsageModel.h"
@@ -73,6 +75,9 @@ void UsageBench::restartProgram()
     UserDefaults::resetStandardForTesting();
     NotificationCenter::resetSharedForTesting();
     clearMinimumBackgroundFetchInterval();
+    // A launch configures these shared services; the next one starts from none.
+    Analytics::sharedInstance().resetForTesting();
+    CrashReporter::sharedReporter().resetForTesting();
 }
 
 void UsageBench::setCounts(ByteCount cellIn, ByteCount cellOut, ByteCount wifiIn, ByteCount wifiOut)

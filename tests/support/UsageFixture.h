@@ -31,7 +31,8 @@ public:
     void advance(qint64 seconds) { setNow(now_.addSecs(seconds)); }
     int reads() const { return reads_; }
 
-    // Drops the process-wide model, store, defaults and notification centre,
+    // Drops the process-wide model, store, defaults, notification centre and
+    // the services a launch configures,
     // as a restart of the program would (the files stay).
     static void restartProgram();
 

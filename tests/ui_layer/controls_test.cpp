@@ -1,4 +1,5 @@
 // Controls: a user's touch sends the action, a value set by code never does.
+#include "platform/ui/UIKeyboard.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/ui_layer/DemoScene.h"
 #include <QDateTimeEdit>
@@ -42,20 +43,24 @@ TEST(Controls, ValuesSetByCodeSendNoActionUserChangesDo)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        UIView host(CGRect(0, 0, 390, 300));
-        UIControl* c = k.make();
-        host.addSubview(c);
-        if (c->frame().isEmpty())
-            c->setFrame(CGRect(10, 10, 300, 44));
-        host.show();
-        int actions = 0;
-        c->addTarget([&](UIControl*) { ++actions; }, UIControlEventValueChanged | UIControlEventEditingChanged);
-        k.setByCode(c);
+        {
+            UIView host(CGRect(0, 0, 390, 300));
+            UIControl* c = k.make();
+            host.addSubview(c);
+            if (c->frame().isEmpty())
+                c->setFrame(CGRect(10, 10, 300, 44));
+            host.show();
+            int actions = 0;
+            c->addTarget([&](UIControl*) { ++actions; }, UIControlEventValueChanged | UIControlEventEditingChanged);
+            k.setByCode(c);
+            settle();
+            EXPECT_EQ(actions, 0);
+            k.userChange(c);
+            settle();
+            EXPECT_EQ(actions, 1);
+        }
         settle();
-        EXPECT_EQ(actions, 0);
-        k.userChange(c);
-        settle();
-        EXPECT_EQ(actions, 1);
+        EXPECT_FALSE(UIKeyboard::shared()->isShown()) << "a field typed into takes its keyboard when it goes";
     }
 }
 
