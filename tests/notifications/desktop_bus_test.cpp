@@ -1,9 +1,10 @@
 // Delivery to the desktop over a session bus of the test's own.
 #include "platform/services/NotificationCenter.h"
+#include "tests/support/PrivateDbus.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -35,13 +36,12 @@ public Q_SLOTS:
 
 TEST(DesktopBusTest, NotificationsAndBadgeReachTheSessionBus)
 {
-    QProcess daemon;
-    daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    if (!daemon.waitForStarted(5000))
+    PrivateDbus daemon;
+    if (!daemon.installed())
         GTEST_SKIP() << "dbus-daemon is not available";
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
-    const QByteArray address = daemon.readLine().trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    const QByteArray address = daemon.address().toUtf8();
+    ASSERT_FALSE(address.isEmpty()) << "the private bus did not start";
+    ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", address);
 
     FakeDesktop desktop;
     {
@@ -65,8 +65,6 @@ TEST(DesktopBusTest, NotificationsAndBadgeReachTheSessionBus)
         NotificationCenter::resetSharedForTesting();
     }
     QDBusConnection::disconnectFromBus("fake-desktop");
-    daemon.kill();
-    daemon.waitForFinished(5000);
 }
 
 } // namespace

@@ -1,10 +1,21 @@
 // Test entry: every test program runs headless, with its own temporary XDG
 // folders so that no test touches a real installation.
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
+#include "tests/support/ScreenTest.h"
+#include "tests/support/UsageFixture.h"
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Work a test queued (a keyboard hidden as its field went, a deferred
+// deletion) runs before the next test starts, not inside it.
+class QueuedWorkRunsWithItsTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { quovan::settle(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,9 +32,10 @@ int main(int argc, char** argv)
     // No test may start a browser or mail program; tests that open addresses stub this.
     quovan::UIApplication::setURLOpener([](const QUrl&) { return false; });
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new QueuedWorkRunsWithItsTest);
     const int result = RUN_ALL_TESTS();
-    // Settings not written yet go now, while the temporary home still exists:
-    // at exit they would make its folders again and stay behind.
-    quovan::UserDefaults::resetStandardForTesting();
+    // The shared stores write what they hold when they go: let them go while
+    // the folders above still exist, not at exit after them.
+    quovan::UsageBench::restartProgram();
     return result;
 }
