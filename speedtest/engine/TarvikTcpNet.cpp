@@ -24,8 +24,12 @@ namespace quovan {
 
 namespace {
 
+std::function<double()> g_clockForTesting;
+
 double monotonicSeconds()
 {
+    if (g_clockForTesting)
+        return g_clockForTesting();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -523,6 +527,8 @@ bool TarvikTcpNet::sendBlock()
     }
     return true;
 }
+
+void TarvikTcpNet::setClockForTesting(std::function<double()> clock) { g_clockForTesting = std::move(clock); }
 
 float TarvikTcpNet::dampedUploadRate(float rate, double seconds)
 {

@@ -124,6 +124,10 @@ public:
     // first two seconds' figures are damped, as slow starts overshoot.
     static float dampedUploadRate(float rate, double seconds);
 
+    // Tests: the clock of every deadline and measured time, in seconds (empty:
+    // the steady clock). Set it while no client runs.
+    static void setClockForTesting(std::function<double()> clock);
+
     // Type and payload length of the last message received.
     uint32_t msgType() const { return msgType_; }
     uint32_t msgLen() const { return msgLen_; }

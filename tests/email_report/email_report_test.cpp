@@ -1,6 +1,8 @@
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Plist.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Resources.h"
+#include "platform/services/Strings.h"
 #include "platform/ui/UIKit.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/SendCommands.h"
@@ -97,6 +99,34 @@ TEST_F(EmailReportTest, NoQuotaNoAdjustmentAndUnits)
     EXPECT_TRUE(gb->contains("3.00 GB"));
     EXPECT_TRUE(gb->contains("of Unlimited Data"));
     EXPECT_FALSE(gb->contains(" MB"));
+}
+
+// Translations are outside text: markup characters in them reach the mail as text.
+TEST_F(EmailReportTest, MarkupInTranslatedTextIsEscaped)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"QuovanEmail", "QuovanEmailResults"}) {
+        const auto html = Resources::dataWithContentsOfResource(QString::fromLatin1(name), QStringLiteral("html"));
+        ASSERT_TRUE(html) << name;
+        QFile copy(dir.filePath(QString::fromLatin1(name) + ".html"));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(*html);
+    }
+    ASSERT_TRUE(writePlistFile(dir.filePath("Localizable-de.plist"),
+                               QVariantMap{{"Cellular Usage Details", "Mobil <b>&</b> Netz"},
+                                           {"Unlimited Data Plan", "Tarif <ohne> Grenze & mehr"}}));
+    Resources::setRootForTesting(dir.path());
+    Strings::setLocaleForTesting(QLocale(QLocale::German, QLocale::Germany));
+    QuovanIfaModel cell(1, bench.now().addSecs(-86400));
+    QuovanIfaModel wifi(2, bench.now().addSecs(-86400));
+    const auto body = emailResultsHtml(cell, wifi, 0, QLocale(QLocale::German, QLocale::Germany));
+    Resources::setRootForTesting(QString());
+    Strings::setLocaleForTesting(QLocale::system());
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(body->contains("Mobil &lt;b&gt;&amp;&lt;/b&gt; Netz")) << body->toStdString();
+    EXPECT_TRUE(body->contains("Tarif &lt;ohne&gt; Grenze &amp; mehr"));
+    EXPECT_FALSE(body->contains("<b>&</b>"));
+    EXPECT_FALSE(body->contains("<ohne>"));
 }
 
 TEST_F(EmailReportTest, WholeReportAndBrokenTemplates)

@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -476,6 +477,56 @@ TEST(NdtClient, ADownloadWithoutEndIsEndedByTheClientAndCountsWhatArrived)
         EXPECT_FLOAT_EQ(run.net->downBPS(), float(double(run.net->downBytes()) / double(run.net->elapsedTime())));
         EXPECT_EQ(recorder.folded(), (std::vector<int>{20, 21, 22}));
     }
+}
+
+// The client's clock while its download streams: each reading is 50 ms later
+// than the one before and takes 1 ms, so a sender at full speed always has
+// data waiting when the client reads again (it never finds the socket empty).
+class SteppedDownload : public Recorder {
+public:
+    SteppedDownload()
+    {
+        TarvikTcpNet::setClockForTesting([this] {
+            if (stepping_) {
+                skew_ += 0.05;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() + skew_;
+        });
+    }
+    ~SteppedDownload() override { TarvikTcpNet::setClockForTesting({}); }
+    int TarvikTcpNetUpdate(TarvikTcpNet* net, int phase) override
+    {
+        Recorder::TarvikTcpNetUpdate(net, phase);
+        if (phase == NdtPhaseDownloadBegin)
+            stepping_ = true;
+        else if (phase != NdtPhaseDownloadProgress)
+            stepping_ = false;
+        // Far past any limit of the client's: the stream would go on for ever.
+        return phase == NdtPhaseDownloadProgress && net->elapsedTime() > 60 ? 1 : 0;
+    }
+
+private:
+    bool stepping_ = false;
+    double skew_ = 0;
+};
+
+TEST(NdtClient, ADownloadWithDataAlwaysWaitingEndsAtTheDefaultLimit)
+{
+    NdtServerScript script;
+    script.testList = QByteArray("4");
+    script.faults = {at(NdtStep::Stream, NdtFaultAction::Endless, {}, NdtTestDownload)};
+    NdtTestServer server(script);
+    NdtClientConfig config = fastConfig(server.port()); // the download's limit left as it is
+    config.ioTimeoutSeconds = 5; // the stepped clock makes the server's results seconds later
+    SteppedDownload clock;
+    ClientRun run = runAgainst(server, config, &clock);
+    ASSERT_EQ(run.result, 0);
+    ASSERT_TRUE(run.log);
+    EXPECT_TRUE(run.log->downloadCutByClient);
+    EXPECT_GE(run.net->elapsedTime(), 15.0f);
+    EXPECT_LT(run.net->elapsedTime(), 15.5f) << "ended by the client at 15 s";
+    EXPECT_GT(run.net->downBytes(), 0);
 }
 
 TEST(NdtClient, AnUploadTheServerNeverReadsEndsByTheTimeOuts)
