@@ -4,6 +4,7 @@
 #include "speedtest/engine/TarvikTcpSrvr.h"
 #include "tests/locator/FakeInterfaces.h"
 #include "tests/support/Netns.h"
+#include "tests/support/ScreenTest.h"
 #include "tests/support/SpeedTestStage.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/net/VazPing.h"
@@ -486,13 +487,14 @@ TEST_F(DriverTest, AnAddressReplyAfterTheEndIsNotInTheRecord)
 {
     REQUIRE_ICMP();
     HttpStandInRoute late = HttpStandInRoute::json(R"({"ip":"203.0.113.9","hostname":"late.example.test"})");
-    late.delayMs = 4000; // a test on loopback takes about one second
+    late.held = true; // answered once the test has ended
     web.setRoute("/FindMyIp.php", late);
     runTest(screen);
     ASSERT_TRUE(driver.results().has_value());
-    ASSERT_EQ(web.answersDue("/FindMyIp.php"), 0) << "the test took longer than the reply's delay";
+    ASSERT_EQ(web.requestsTo("/FindMyIp.php").size(), 1);
+    web.release("/FindMyIp.php");
     ASSERT_TRUE(web.waitForAnswersDue(1, 10000, "/FindMyIp.php"));
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_FALSE(driver.results()->contains(R::kClientExtIp));
     EXPECT_FALSE(driver.results()->contains(R::kClientHost));
     EXPECT_FALSE(screen.statuses.contains(SpeedTestAddressArrived)) << "a finished test takes no late reply";

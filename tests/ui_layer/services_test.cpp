@@ -15,13 +15,14 @@
 #include "platform/ui/MFMessageComposeViewController.h"
 #include "platform/ui/SLComposeViewController.h"
 #include "platform/ui/UIApplication.h"
-#include <QUrlQuery>
 #include "tests/support/ScreenTest.h"
+#include <QUrlQuery>
 #include "tests/ui_layer/DemoScene.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace quovan {
@@ -299,11 +300,23 @@ public:
     }
 };
 
+// The mail command for a test's length: the process's one defaults keep
+// settings for the tests that follow.
+struct MailCommandSetting {
+    explicit MailCommandSetting(const QString& command) { set(command); }
+    ~MailCommandSetting() { UserDefaults::standard().removeObjectForKey(MailComposer::mailCommandSettingKey()); }
+    void set(const QString& command) { UserDefaults::standard().setObject(command, MailComposer::mailCommandSettingKey()); }
+};
+
+// A spawned command's end comes when it comes: this waits for the event, the
+// test's own time limit bounding it.
+bool waitForEvent(const std::function<bool()>& done) { return QTest::qWaitFor(done, 300000); }
+
 TEST(MailComposer, SendHandsTheMessageToTheConfiguredCommand)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("sent.eml"));
-    UserDefaults::standard().setObject(QStringLiteral("tee ") + out, MailComposer::mailCommandSettingKey());
+    MailCommandSetting command(QStringLiteral("tee ") + out);
     ASSERT_TRUE(MFMailComposeViewController::canSendMail());
 
     auto root = std::make_shared<UIViewController>();
@@ -320,8 +333,7 @@ TEST(MailComposer, SendHandsTheMessageToTheConfiguredCommand)
     root->presentViewController(mail, true);
     EXPECT_FALSE(isBlankImage(grabView(&window)));
     mail->send();
-    for (int i = 0; i < 100 && delegate->results.empty(); ++i)
-        QTest::qWait(20);
+    ASSERT_TRUE(waitForEvent([&] { return !delegate->results.empty(); }));
     EXPECT_EQ(delegate->results, std::vector<int>{MFMailComposeResultSent});
     EXPECT_EQ(root->presentedViewController(), nullptr);
     QFile f(out);
@@ -331,17 +343,16 @@ TEST(MailComposer, SendHandsTheMessageToTheConfiguredCommand)
     EXPECT_TRUE(sent.contains("To: me@example.org\r\n"));
 
     // A command that fails does not finish the composer: it says so and stays; Cancel sends nothing.
-    UserDefaults::standard().setObject(QStringLiteral("false"), MailComposer::mailCommandSettingKey());
+    command.set(QStringLiteral("false"));
     auto failing = MFMailComposeViewController::make();
     failing->setMailComposeDelegate(delegate);
     failing->send();
-    EXPECT_TRUE(waitUntil([] { return !UIAlertView::visibleAlertViews().empty(); }));
+    EXPECT_TRUE(waitForEvent([] { return !UIAlertView::visibleAlertViews().empty(); }));
     dismissShownAlertsAndSheets();
     auto cancelled = MFMailComposeViewController::make();
     cancelled->setMailComposeDelegate(delegate);
     cancelled->cancel();
     EXPECT_EQ(delegate->results, (std::vector<int>{MFMailComposeResultSent, MFMailComposeResultCancelled}));
-    UserDefaults::standard().removeObjectForKey(MailComposer::mailCommandSettingKey());
 }
 
 std::vector<QString> capturedLog;

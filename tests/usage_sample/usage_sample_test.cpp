@@ -44,14 +44,16 @@ struct Link {
     bool downAtSample = false;
 };
 
-// Makes `name` in ns with its peer in peerNs, addressed subnet.1 / subnet.2.
+// Makes `name` in ns with its peer in peerNs, addressed subnet.1 / subnet.2,
+// both ends up and passing traffic.
 bool makeLink(const NetNamespace& ns, const NetNamespace& peerNs, const Link& link, int index)
 {
     const QString peer = QStringLiteral("qvpeer%1").arg(index);
     return ns.exec(QStringLiteral("ip link add %1 type veth peer name %2 netns %3")
                        .arg(link.name, peer, peerNs.name())) &&
            ns.exec(QStringLiteral("ip addr add %1.1/24 dev %2 && ip link set %2 up").arg(link.subnet, link.name)) &&
-           peerNs.exec(QStringLiteral("ip addr add %1.2/24 dev %2 && ip link set %2 up").arg(link.subnet, peer));
+           peerNs.exec(QStringLiteral("ip addr add %1.2/24 dev %2 && ip link set %2 up").arg(link.subnet, peer)) &&
+           ns.waitForCarrier(link.name) && peerNs.waitForCarrier(peer);
 }
 
 void expectAround(ByteCount measured, ByteCount payloadBytes, ByteCount packets, const char* what)

@@ -219,7 +219,9 @@ void HttpStandIn::answer(Client* client, const HttpStandInRequest& request)
         socket->write(head + route.body);
         socket->disconnectFromHost();
     };
-    if (route.delayMs > 0)
+    if (route.held)
+        heldReplies_.insert(request.path, send);
+    else if (route.delayMs > 0)
         QTimer::singleShot(route.delayMs, this, send);
     else
         send();
@@ -257,6 +259,16 @@ void HttpStandIn::stream(QTcpSocket* socket, const HttpStandInRoute& route)
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
     topUp();
+}
+
+void HttpStandIn::release(const QString& path)
+{
+    if (routes_.contains(path))
+        routes_[path].held = false;
+    const QList<std::function<void()>> replies = heldReplies_.values(path);
+    heldReplies_.remove(path);
+    for (const auto& send : replies)
+        send();
 }
 
 } // namespace quovan

@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 
+#include <functional>
 #include <optional>
 
 namespace quovan {
@@ -28,6 +29,7 @@ struct HttpStandInRoute {
     QByteArray contentType = "application/json";
     int delayMs = 0;    // wait before replying
     bool stall = false; // never reply (the client's time-out must end it)
+    bool held = false;  // reply when the test releases the path (release)
     Close close = Close::None;
     QList<QPair<QByteArray, QByteArray>> headers; // extra reply headers (e.g. Location)
     // Hostile bodies in place of body, made as they are sent (never held):
@@ -79,6 +81,8 @@ public:
     // their connections the client has closed.
     qint64 streamedBytes() const { return streamedBytes_; }
     int streamsClosed() const { return streamsClosed_; }
+    // Sends the replies a held route kept back; later requests to it are answered at once.
+    void release(const QString& path);
 
 private:
     struct Client;
@@ -94,6 +98,7 @@ private:
     QList<Client*> clients_;
     qint64 streamedBytes_ = 0;
     int streamsClosed_ = 0;
+    QMultiMap<QString, std::function<void()>> heldReplies_;
 };
 
 } // namespace quovan
