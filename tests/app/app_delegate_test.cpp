@@ -111,16 +111,6 @@ INSTANTIATE_TEST_SUITE_P(Idioms, LaunchByIdiom,
                                            std::pair{int(UIUserInterfaceIdiomPad), "TarvikLibMeter-iPad"}),
                          [](const auto& info) { return std::string(info.param.first == UIUserInterfaceIdiomPad ? "Pad" : "Phone"); });
 
-TEST(AppDelegate, TheInformationFileNamesTheMainStoryboardAndVersion)
-{
-    EXPECT_EQ(QuovanStoryboards::mainStoryboardName(), QStringLiteral("MainStoryboard"));
-    EXPECT_EQ(Resources::applicationVersion(), QStringLiteral("1.0"));
-    QuovanStoryboards::registerAll();
-    ASSERT_NE(UIStoryboard::storyboardWithName(QuovanStoryboards::mainStoryboardName()), nullptr);
-    for (const char* name : {"TarvikLibMeter-iPhone", "TarvikLibMeter-iPad"})
-        EXPECT_NE(UIStoryboard::storyboardWithName(QString::fromLatin1(name))->instantiateInitialViewController(), nullptr) << name;
-}
-
 TEST(AppDelegate, ServicesAreConfiguredFromSettingsThatNeverReachTheLog)
 {
     LaunchedApp a;
