@@ -67,7 +67,9 @@ protected:
 namespace {
 struct Waiting {
     const void* key;
-    std::function<void()> show;
+    std::function<void()> show, drop;
+    QPointer<UIWindow> window; // the key window when it was asked for
+    bool hadWindow;
 };
 // Never destroyed: what waits at exit stays unshown.
 std::deque<Waiting>& waitingLine()
@@ -78,9 +80,10 @@ std::deque<Waiting>& waitingLine()
 int shownCount = 0;
 } // namespace
 
-void UIOverlayQueue::enqueue(const void* key, std::function<void()> show)
+void UIOverlayQueue::enqueue(const void* key, std::function<void()> show, std::function<void()> drop)
 {
-    waitingLine().push_back({key, std::move(show)});
+    UIWindow* w = UIApplication::sharedApplication()->keyWindow();
+    waitingLine().push_back({key, std::move(show), std::move(drop), w, w != nullptr});
     if (shownCount == 0 && waitingLine().size() == 1)
         showNext();
 }
@@ -105,11 +108,14 @@ void UIOverlayQueue::ended(bool deferred)
 
 void UIOverlayQueue::showNext()
 {
-    if (shownCount > 0 || waitingLine().empty())
-        return;
-    std::function<void()> show = std::move(waitingLine().front().show);
-    waitingLine().pop_front();
-    show();
+    while (shownCount == 0 && !waitingLine().empty()) {
+        Waiting next = std::move(waitingLine().front());
+        waitingLine().pop_front();
+        if (next.hadWindow && !next.window)
+            next.drop();
+        else
+            next.show();
+    }
 }
 
 UIAlertOverlay::UIAlertOverlay(Kind kind, QString title, QString message, std::vector<Button> buttons)

@@ -75,7 +75,9 @@ private:
 class UIOverlayQueue {
 public:
     // Runs show at once when nothing is shown or waiting, else in turn.
-    static void enqueue(const void* key, std::function<void()> show);
+    // Asked for over a window that has gone by then, drop runs instead (it
+    // belonged to that window).
+    static void enqueue(const void* key, std::function<void()> show, std::function<void()> drop);
     // Takes a waiting one out of the line.
     static void withdraw(const void* key);
     // One came on screen; one left it (the next waiting one shows: at once,
@@ -102,10 +104,13 @@ public:
         if (visible_ || waiting_)
             return;
         waiting_ = true;
-        UIOverlayQueue::enqueue(self.get(), [this, self, make = std::move(make)]() {
-            waiting_ = false;
-            put(self, make());
-        });
+        UIOverlayQueue::enqueue(
+            self.get(),
+            [this, self, make = std::move(make)]() {
+                waiting_ = false;
+                put(self, make());
+            },
+            [this]() { waiting_ = false; });
     }
     bool isWaiting() const { return waiting_; }
     static std::vector<std::shared_ptr<Owner>>& shown()

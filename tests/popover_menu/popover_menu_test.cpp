@@ -88,6 +88,47 @@ TEST(PopoverMenuPlacement, ContentBesideThePointWithinTheTopView)
     }
 }
 
+TEST(PopoverMenu, AResizedWindowPlacesTheContentAgainInsideIt)
+{
+    Stage s;
+    UIView* screen = s.root->view();
+    auto* content = new UIView(CGRect(0, 0, 220, 300));
+    // The screens' point: their view's width less 10, at the top.
+    QPointer<VazPopoverMenu> menu = VazPopoverMenu::showPopoverMenuAtPoint(CGPoint(screen->frame().width() - 10, 0), screen, content, nullptr);
+    ASSERT_TRUE(menu);
+    settle();
+    EXPECT_EQ(content->frame(), CGRect(170, 0, 220, 300));
+    struct Size {
+        double w, h;
+    };
+    for (const Size& to : {Size{300, 450}, Size{200, 250}, Size{768, 1024}, Size{390, 844}}) {
+        SCOPED_TRACE(std::to_string(int(to.w)) + "x" + std::to_string(int(to.h)));
+        s.window->setFrame(CGRect(0, 0, to.w, to.h));
+        settle();
+        const CGRect b = s.top()->bounds();
+        ASSERT_EQ(b.size(), CGSize(to.w, to.h));
+        const CGRect f = content->frame();
+        EXPECT_EQ(f, menu->boxFrame());
+        // The point keeps its place in the resized view: near its right edge.
+        EXPECT_NEAR(menu->arrowPoint().x(), to.w - 10, 10);
+        if (f.width() <= b.width()) {
+            EXPECT_GE(f.left(), b.left());
+            EXPECT_LE(f.right(), b.right());
+            EXPECT_EQ(f.right(), b.right()) << "pushed left to the edge, as when shown";
+        } else {
+            EXPECT_EQ(f.left(), b.left());
+        }
+        if (f.height() <= b.height()) {
+            EXPECT_LE(f.bottom(), b.bottom());
+        }
+        EXPECT_GE(f.top(), b.top());
+        EXPECT_EQ(menu->frame(), b) << "the overlay covers the new bounds";
+    }
+    EXPECT_EQ(content->frame(), CGRect(170, 0, 220, 300)) << "back at the first size, back in its first place";
+    menu->dismiss();
+    settle();
+}
+
 TEST(PopoverMenu, ClicksInsideReachTheContentAndOutsideDismissOnce)
 {
     AnimationsOn on;

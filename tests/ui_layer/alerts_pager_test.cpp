@@ -196,10 +196,18 @@ TEST(Alerts, AnAlertWhoseWindowGoesIsNoLongerShown)
     auto alert = UIAlertView::make(QStringLiteral("Trace Failed"), QString(), nullptr, QStringLiteral("OK"));
     alert->show();
     ASSERT_TRUE(alert->isVisible());
+    // Waiting over the same window: it goes with it, never to show later.
+    auto waiting = UIActionSheet::make(QString(), nullptr, QStringLiteral("Cancel"), QString(), {QStringLiteral("A")});
+    waiting->showInView(nullptr);
+    ASSERT_TRUE(waiting->isWaiting());
     window.reset();
     EXPECT_FALSE(alert->isVisible());
     EXPECT_TRUE(UIAlertView::visibleAlertViews().empty());
     alert->userTappedButtonAtIndex(0); // nothing left to tap: no effect
+    settle();
+    EXPECT_FALSE(waiting->isWaiting());
+    EXPECT_FALSE(waiting->isVisible());
+    EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
 }
 
 } // namespace

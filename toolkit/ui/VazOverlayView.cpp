@@ -98,6 +98,25 @@ void VazOverlayView::followCoveredView()
     coveredViewDidResize(sizeBeforeResize_);
 }
 
+void VazOverlayView::rememberShownPoint(const CGPoint& point, const UIView* view)
+{
+    shownPoint_ = point;
+    shownInSize_ = view ? view->bounds().size() : CGSize();
+}
+
+CGPoint VazOverlayView::shownPointNow(const UIView* view) const
+{
+    CGPoint p = shownPoint_;
+    if (!view)
+        return p;
+    const CGSize now = view->bounds().size();
+    if (shownInSize_.width() > 0)
+        p.setX(p.x() * now.width() / shownInSize_.width());
+    if (shownInSize_.height() > 0)
+        p.setY(p.y() * now.height() / shownInSize_.height());
+    return p;
+}
+
 void VazOverlayView::keyPressEvent(QKeyEvent* event)
 {
     event->accept();

@@ -49,6 +49,11 @@ protected:
     // once the views beneath have been laid out for the new size.
     virtual void coveredViewDidResize(const CGSize& oldSize) { (void)oldSize; }
 
+    // The point shown at, in the view it was given in; after a resize it
+    // keeps its place relative to that view's size, as on a rotation.
+    void rememberShownPoint(const CGPoint& point, const UIView* view);
+    CGPoint shownPointNow(const UIView* view) const;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -68,6 +73,8 @@ private:
     bool closing_ = false;
     bool resizePending_ = false;
     CGSize sizeBeforeResize_;
+    CGPoint shownPoint_;
+    CGSize shownInSize_;
 };
 
 } // namespace quovan

@@ -48,19 +48,11 @@ bool VazPopoverMenu::showAtPoint(const CGPoint& point, UIView* view, UIView* con
     if (!attachToCoveredView())
         return false;
     UIView* top = topView();
+    rememberShownPoint(point, view);
     arrowPoint_ = view ? view->convertPointToView(point, top) : point;
-    const CGRect b = top->bounds();
-    const CGSize size = content ? content->frame().size() : CGSize(0, 0);
-    boxFrame_ = placement(arrowPoint_, size, b, &above_);
-    if (content) {
-        content->setFrame(boxFrame_);
+    place(false);
+    if (content)
         addSubview(content);
-    }
-    // Zoom about the point; a top view without size zooms about its middle.
-    const QPointF anchor = b.width() > 0 && b.height() > 0 ? QPointF(arrowPoint_.x() / b.width(), arrowPoint_.y() / b.height())
-                                                           : QPointF(0.5, 0.5);
-    layer()->setAnchorPoint(anchor);
-    setNeedsDisplay();
     addTapGestureRecognizer([this](CGPoint p) { tapped(p); });
 
     setAlpha(0);
@@ -79,6 +71,41 @@ bool VazPopoverMenu::showAtPoint(const CGPoint& point, UIView* view, UIView* con
         });
     takeKeyboard();
     return true;
+}
+
+CGRect VazPopoverMenu::placementInside(const CGPoint& point, const CGSize& size, const CGRect& b, bool* above)
+{
+    CGRect f = placement(point, size, b, above);
+    // Wider than the window: its start shows.
+    if (f.width() > b.width())
+        f.moveLeft(b.left());
+    if (f.bottom() > b.bottom())
+        f.moveTop(std::max(b.top(), b.bottom() - f.height()));
+    return f;
+}
+
+void VazPopoverMenu::place(bool keepInside)
+{
+    const CGRect b = topView()->bounds();
+    const CGSize size = contentView_ ? contentView_->frame().size() : CGSize(0, 0);
+    boxFrame_ = keepInside ? placementInside(arrowPoint_, size, b, &above_) : placement(arrowPoint_, size, b, &above_);
+    if (contentView_)
+        contentView_->setFrame(boxFrame_);
+    // Zoom about the point; a top view without size zooms about its middle.
+    layer()->setAnchorPoint(b.width() > 0 && b.height() > 0 ? QPointF(arrowPoint_.x() / b.width(), arrowPoint_.y() / b.height())
+                                                            : QPointF(0.5, 0.5));
+    setNeedsDisplay();
+}
+
+void VazPopoverMenu::coveredViewDidResize(const CGSize&)
+{
+    UIView* top = topView();
+    if (dismissing_ || !top)
+        return;
+    // The view the point was given in has been laid out for the new size.
+    UIView* view = parentView_;
+    arrowPoint_ = view ? view->convertPointToView(shownPointNow(view), top) : shownPointNow(nullptr);
+    place(true);
 }
 
 void VazPopoverMenu::tapped(const CGPoint& point)

@@ -62,11 +62,21 @@ public:
     // view's bounds; sets above.
     static CGRect placement(const CGPoint& point, const CGSize& contentSize, const CGRect& bounds, bool* above);
 
+    // Where a resize leaves the content: placed as when shown, then moved
+    // up (or to the top) when it would run past the bottom; one wider than
+    // the bounds starts at their left.
+    static CGRect placementInside(const CGPoint& point, const CGSize& contentSize, const CGRect& bounds, bool* above);
+
 protected:
     void escapePressed() override { dismiss(); }
+    // The window changed size: the content is placed again next to the
+    // point, inside the window.
+    void coveredViewDidResize(const CGSize& oldSize) override;
 
 private:
     void finishDismissal();
+    // Puts the content next to arrowPoint (kept inside the top view when asked).
+    void place(bool keepInside);
 
     CGRect boxFrame_;
     CGPoint arrowPoint_;

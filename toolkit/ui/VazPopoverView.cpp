@@ -219,8 +219,7 @@ void VazPopoverView::showAtPoint(CGPoint point, UIView* view, UIView* content)
     }
     addSubview(content);
     place(point, view);
-    shownPoint_ = point;
-    parentSizeAtShow_ = view ? view->bounds().size() : CGSize();
+    rememberShownPoint(point, view);
     takeKeyboard();
     setUserInteractionEnabled(true);
 
@@ -299,13 +298,7 @@ void VazPopoverView::coveredViewDidResize(const CGSize&)
     // Like a rotation: the tip keeps its place relative to the view it points into.
     if (dismissing_ || !parentView_)
         return;
-    const CGSize now = parentView_->bounds().size();
-    CGPoint p = shownPoint_;
-    if (parentSizeAtShow_.width() > 0)
-        p.setX(p.x() * now.width() / parentSizeAtShow_.width());
-    if (parentSizeAtShow_.height() > 0)
-        p.setY(p.y() * now.height() / parentSizeAtShow_.height());
-    place(p, parentView_);
+    place(shownPointNow(parentView_), parentView_);
 }
 
 void VazPopoverView::tapped(CGPoint at)

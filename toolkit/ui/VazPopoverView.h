@@ -120,8 +120,6 @@ private:
     bool showDividerRects_ = true;
     bool dismissing_ = false;
     bool dismissed_ = false;
-    CGPoint shownPoint_;
-    CGSize parentSizeAtShow_;
 };
 
 } // namespace quovan
