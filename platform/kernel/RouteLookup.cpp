@@ -49,26 +49,31 @@ std::optional<RouteAnswer> lookUpRoute(int family, const void* address, size_t a
 
     std::optional<RouteAnswer> found;
     const auto result = netlinkExchange(request, false, [&](const nlmsghdr& h, const uint8_t* payload, size_t length) {
-        if (h.nlmsg_type != RTM_NEWROUTE)
-            return true;
-        if (length < NLMSG_ALIGN(sizeof(rtmsg)))
-            return false;
-        rtmsg answer;
-        std::memcpy(&answer, payload, sizeof answer);
-        RouteAnswer route;
-        route.type = answer.rtm_type;
-        const bool ok = walkRouteAttributes(payload + NLMSG_ALIGN(sizeof(rtmsg)), length - NLMSG_ALIGN(sizeof(rtmsg)),
-                                            [&](unsigned type, const uint8_t* data, size_t size) {
-                                                if (type == RTA_OIF && size >= sizeof(quint32))
-                                                    std::memcpy(&route.outputInterface, data, sizeof(quint32));
-                                                else if (type == RTA_GATEWAY || type == RTA_VIA)
-                                                    route.viaGateway = true;
-                                            });
-        if (ok)
-            found = route;
-        return ok;
+        return takeRouteMessage(h, payload, length, found);
     });
     return result == NetlinkExchange::Ok ? found : std::nullopt;
+}
+
+bool takeRouteMessage(const nlmsghdr& header, const uint8_t* payload, size_t length, std::optional<RouteAnswer>& found)
+{
+    if (header.nlmsg_type != RTM_NEWROUTE)
+        return true;
+    if (length < NLMSG_ALIGN(sizeof(rtmsg)))
+        return false;
+    rtmsg answer;
+    std::memcpy(&answer, payload, sizeof answer);
+    RouteAnswer route;
+    route.type = answer.rtm_type;
+    const bool ok = walkRouteAttributes(payload + NLMSG_ALIGN(sizeof(rtmsg)), length - NLMSG_ALIGN(sizeof(rtmsg)),
+                                        [&](unsigned type, const uint8_t* data, size_t size) {
+                                            if (type == RTA_OIF && size >= sizeof(quint32))
+                                                std::memcpy(&route.outputInterface, data, sizeof(quint32));
+                                            else if (type == RTA_GATEWAY || type == RTA_VIA)
+                                                route.viaGateway = true;
+                                        });
+    if (ok)
+        found = route;
+    return ok;
 }
 
 QString runningInterfaceRole(unsigned index)

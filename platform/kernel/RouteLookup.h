@@ -3,7 +3,10 @@
 // the state of an interface, as rtnetlink and the interface flags give them.
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+
+struct nlmsghdr;
 
 namespace quovan {
 
@@ -15,6 +18,10 @@ struct RouteAnswer {
 
 // nullopt when the kernel has no route (or could not be asked).
 std::optional<RouteAnswer> lookUpRoute(int family, const void* address, size_t addressLength);
+
+// One message of the kernel's answer to a route lookup: an RTM_NEWROUTE sets
+// *found, other types are passed over. False when malformed.
+bool takeRouteMessage(const nlmsghdr& header, const uint8_t* payload, size_t length, std::optional<RouteAnswer>& found);
 
 // The role name ("en0", "pdp_ip0", or the interface's own name) of the
 // interface with that index when it is up and has a carrier; empty otherwise.

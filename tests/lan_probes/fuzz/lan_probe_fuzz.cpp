@@ -1,9 +1,6 @@
 // libFuzzer target for the LAN probes' parsers: the input is taken both as a
-// NetBIOS node-status reply and as a datagram of a neighbour-table dump. Not
-// part of the test suite; build with
-//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -I<repo> \
-//     $(pkg-config --cflags --libs Qt6Core) -fPIC tests/lan_probes/fuzz/lan_probe_fuzz.cpp \
-//     toolkit/net/NetBiosPacket.cpp platform/kernel/NeighbourDump.cpp platform/kernel/Netlink.cpp
+// NetBIOS node-status reply and as a datagram of a neighbour-table dump. Built
+// by bench/fuzz.sh; its seeds are replayed under ctest.
 #include "platform/kernel/NeighbourDump.h"
 #include "toolkit/net/NetBiosPacket.h"
 

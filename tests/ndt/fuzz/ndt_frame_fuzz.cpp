@@ -1,8 +1,6 @@
-// libFuzzer target for the NDT framing helpers: the input is taken as a run
-// of control messages from a server. Not part of the test suite; build with
-//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -I<repo> \
-//     $(pkg-config --cflags --libs Qt6Core) -fPIC \
-//     tests/ndt/fuzz/ndt_frame_fuzz.cpp speedtest/engine/NdtFrame.cpp
+// libFuzzer target for the NDT framing helpers: the input is taken as a run of
+// control messages from a server. Built by bench/fuzz.sh; its seeds are
+// replayed under ctest.
 #include "speedtest/engine/NdtFrame.h"
 
 #include <cstddef>

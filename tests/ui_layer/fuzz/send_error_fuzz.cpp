@@ -1,11 +1,6 @@
-// libFuzzer target for the line a failed send command leaves on standard
-// error: the input is taken as the command's whole standard error. Not part
-// of the test suite; build with
-//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -I<repo> \
-//     $(pkg-config --cflags --libs Qt6Core) -fPIC \
-//     tests/ui_layer/fuzz/send_error_fuzz.cpp platform/services/MailComposer.cpp \
-//     platform/foundation/UserDefaults.cpp platform/foundation/Log.cpp platform/foundation/Paths.cpp \
-//     platform/foundation/Plist.cpp platform/foundation/AtomicFile.cpp
+// libFuzzer target for the line a failed send command leaves on standard error:
+// the input is taken as the command's whole standard error. Built by
+// bench/fuzz.sh; its seeds are replayed under ctest.
 #include "platform/services/MailComposer.h"
 
 #include <cstddef>

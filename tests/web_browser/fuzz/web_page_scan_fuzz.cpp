@@ -1,9 +1,6 @@
-// libFuzzer target for the pass over a page's markup: the input is taken as
-// a page's bytes, whole and under small limits. Not part of the test suite;
-// build with
-//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -I<repo> \
-//     $(pkg-config --cflags --libs Qt6Core) -fPIC \
-//     tests/web_browser/fuzz/web_page_scan_fuzz.cpp platform/ui/WebPageScan.cpp
+// libFuzzer target for the pass over a page's markup: the input is taken as a
+// page's bytes, whole and under small limits. Built by bench/fuzz.sh; its seeds
+// are replayed under ctest.
 #include "platform/ui/WebPageScan.h"
 
 #include <QString>
