@@ -50,7 +50,8 @@ void UITableView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!plain || (!isMoveKey(key) && !isTapKey(key))) {
+    // Keys a field in a row passed on are not the list's (Return in a field taps no row).
+    if (!plain || !hasFocus() || (!isMoveKey(key) && !isTapKey(key))) {
         UIScrollView::keyPressEvent(event); // Escape, Tab and the rest go on up
         return;
     }

@@ -173,6 +173,21 @@ TEST(TableKeys, AListThatTakesNoSelectionScrollsInstead)
     EXPECT_EQ(s.table()->indexPathForSelectedRow(), std::nullopt);
 }
 
+TEST(TableKeys, KeysTypedInAFieldOfARowStayTheFields)
+{
+    ListStage s;
+    s.press(Qt::Key_Down);
+    auto* field = new UITextField(CGRect(150, 7, 200, 30));
+    s.table()->cellForRowAtIndexPath(NSIndexPath{0, 0})->contentView()->addSubview(field);
+    QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(field->lineEdit()->hasFocus());
+    for (int key : {Qt::Key_Return, Qt::Key_Down, Qt::Key_End, Qt::Key_Space})
+        s.press(key);
+    EXPECT_TRUE(s.list->taps.empty()) << "Return in the field taps no row";
+    EXPECT_EQ(s.row(), "0.0") << "the list's row stays where it was";
+    EXPECT_EQ(field->text(), QStringLiteral(" "));
+}
+
 TEST(TabKeys, TabGoesRoundTheBarButtonsTheListAndTheFieldsInReadingOrder)
 {
     ListStage s;
