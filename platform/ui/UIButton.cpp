@@ -26,27 +26,6 @@ void UIButton::keyPressEvent(QKeyEvent* event)
         UIControl::keyPressEvent(event);
 }
 
-void UIButton::focusInEvent(QFocusEvent* event)
-{
-    UIControl::focusInEvent(event);
-    update();
-}
-
-void UIButton::focusOutEvent(QFocusEvent* event)
-{
-    UIControl::focusOutEvent(event);
-    update();
-}
-
-void UIButton::paintEvent(QPaintEvent* event)
-{
-    UIControl::paintEvent(event);
-    if (hasFocus()) {
-        QPainter p(this);
-        drawFocusMark(p, QRectF(rect()));
-    }
-}
-
 template <class T>
 T UIButton::forState(const QHash<unsigned, T>& map, unsigned state) const
 {

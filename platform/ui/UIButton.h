@@ -38,10 +38,7 @@ public:
 
 protected:
     void drawRect(const CGRect& rect) override;
-    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     template <class T>

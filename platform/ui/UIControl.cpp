@@ -1,4 +1,5 @@
 #include "platform/ui/UIControl.h"
+#include "platform/ui/UIFocusMark.h"
 #include "platform/ui/UIViewController.h"
 #include <QMouseEvent>
 
@@ -63,6 +64,27 @@ void UIControl::userTouchUpInside()
         return;
     if (UIViewController* vc = nearestViewController(); vc && vc->shouldPerformSegueWithIdentifier(segue, this))
         vc->performSegueWithIdentifier(segue, this);
+}
+
+void UIControl::paintEvent(QPaintEvent* event)
+{
+    UIView::paintEvent(event);
+    if (hasFocus()) {
+        QPainter p(this);
+        drawFocusMark(p, QRectF(rect()));
+    }
+}
+
+void UIControl::focusInEvent(QFocusEvent* event)
+{
+    UIView::focusInEvent(event);
+    update();
+}
+
+void UIControl::focusOutEvent(QFocusEvent* event)
+{
+    UIView::focusOutEvent(event);
+    update();
 }
 
 void UIControl::mousePressEvent(QMouseEvent* event)

@@ -38,6 +38,10 @@ protected:
     void userTouchUpInside();
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A control that has the keyboard is marked.
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // Whether plain press/release makes a touch up inside (subclasses that handle mouse themselves say no).
     virtual bool tracksTouches() const { return true; }
 

@@ -200,10 +200,12 @@ void giveKeyboardToTopScreen(UIWindow* window)
     if (!home)
         if (UIPageViewController* pager = pagerOf(leaf))
             home = pager->view();
+    // Without one the window takes it: left to Qt, the first button of the
+    // window would get it, and Return would press it.
     if (home && shown(home))
         home->setFocus(Qt::OtherFocusReason);
-    else if (focus && !(top->view() == focus || top->view()->isAncestorOf(focus)))
-        focus->clearFocus(); // nothing beneath a modal keeps it
+    else
+        window->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace quovan

@@ -27,7 +27,7 @@ bool moveFocusInTopScreen(UIWindow* window, bool next);
 void releaseKeyboardFrom(UIView* leaving);
 
 // The screen on top takes the keyboard unless a control of its own has it:
-// its list, else its pager, else no widget (keys then reach the window).
+// its list, else its pager, else the window itself (no control).
 void giveKeyboardToTopScreen(UIWindow* window);
 
 } // namespace quovan

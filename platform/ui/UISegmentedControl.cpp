@@ -2,6 +2,7 @@
 #include "platform/ui/CGContext.h"
 #include "platform/ui/UIFont.h"
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace quovan {
@@ -12,6 +13,7 @@ UISegmentedControl::UISegmentedControl(const QStringList& items, const CGRect& f
     if (frame.isEmpty())
         sizeToFit();
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QString UISegmentedControl::titleForSegmentAtIndex(int index) const
@@ -93,6 +95,27 @@ void UISegmentedControl::mouseReleaseEvent(QMouseEvent* event)
         return;
     for (int i = 0; i < titles_.size(); ++i)
         if (rectForSegment(i).contains(event->position()) && isEnabledForSegment(i) && i != selected_) {
+            selected_ = i;
+            update();
+            sendActionsForControlEvents(UIControlEventValueChanged);
+            return;
+        }
+}
+
+void UISegmentedControl::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain || (key != Qt::Key_Left && key != Qt::Key_Right)) {
+        UIControl::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || !isEnabled()) // a held key chooses once
+        return;
+    const int step = key == Qt::Key_Right ? 1 : -1;
+    for (int i = selected_ + step; i >= 0 && i < int(titles_.size()); i += step)
+        if (isEnabledForSegment(i)) {
             selected_ = i;
             update();
             sendActionsForControlEvents(UIControlEventValueChanged);

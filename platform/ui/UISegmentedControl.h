@@ -29,6 +29,8 @@ public:
 protected:
     void drawRect(const CGRect& rect) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Left and Right choose the next enabled segment that way, as a click on it does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QStringList titles_;

@@ -1,5 +1,7 @@
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/CGContext.h"
+#include "platform/ui/UIFocusMark.h"
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace quovan {
@@ -8,6 +10,7 @@ UISwitch::UISwitch(const CGRect& frame)
     : UIControl(CGRect(frame.topLeft(), CGSize(51, 31))), onTint_(UIColor::colorWithRed(0.3, 0.85, 0.39, 1))
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void UISwitch::setOn(bool on, bool)
@@ -25,12 +28,25 @@ void UISwitch::setOnTintColor(const QColor& c)
 void UISwitch::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool wasDown = isHighlighted();
-    if (isEnabled() && wasDown && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        on_ = !on_;
-        update();
-        sendActionsForControlEvents(UIControlEventValueChanged);
-    }
+    if (isEnabled() && wasDown && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        userToggle();
     UIControl::mouseReleaseEvent(event);
+}
+
+void UISwitch::keyPressEvent(QKeyEvent* event)
+{
+    if (!handlePressKey(event, [this] {
+            if (isEnabled())
+                userToggle();
+        }))
+        UIControl::keyPressEvent(event);
+}
+
+void UISwitch::userToggle()
+{
+    on_ = !on_;
+    update();
+    sendActionsForControlEvents(UIControlEventValueChanged);
 }
 
 void UISwitch::drawRect(const CGRect& rect)

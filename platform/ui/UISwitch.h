@@ -18,8 +18,11 @@ protected:
     void drawRect(const CGRect& rect) override;
     bool tracksTouches() const override { return true; }
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Space or Return turns it as a click does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void userToggle();
     bool on_ = false;
     QColor onTint_;
 };
