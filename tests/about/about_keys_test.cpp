@@ -20,7 +20,17 @@
 namespace quovan {
 namespace {
 
+// An alert still waiting would show in the scene's window and take its keys.
+struct NoAlertsLeft {
+    NoAlertsLeft()
+    {
+        settle();
+        dismissShownAlertsAndSheets();
+    }
+};
+
 struct KeyScene {
+    NoAlertsLeft noAlerts;
     UsageBench bench;
     SummaryScene summary;
     explicit KeyScene(int idiom = UIUserInterfaceIdiomPhone) : summary(bench, true, idiom)

@@ -13,6 +13,8 @@ struct PagerScene {
     UIWindow window;
     PagerScene()
     {
+        settle(); // one still waiting would show in this window and take its keys
+        dismissShownAlertsAndSheets();
         registerSummaryStoryboard();
         auto sb = UIStoryboard::storyboardWithName(summaryStoryboardName());
         pager = std::dynamic_pointer_cast<QuovanUsingVC>(sb->instantiateViewControllerWithIdentifier(QStringLiteral("UsingQuovan")));

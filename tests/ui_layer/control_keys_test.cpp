@@ -12,6 +12,8 @@ namespace {
 
 TEST(ControlKeys, TabReachesEachControlAndItsKeysDoWhatAClickDoes)
 {
+    settle(); // one still waiting would show in this window and take its keys
+    dismissShownAlertsAndSheets();
     UIApplication::sharedApplication()->resetForTesting();
     auto root = std::make_shared<UIViewController>();
     UIWindow window{CGRect(0, 0, 390, 600)};

@@ -47,6 +47,8 @@ struct ListStage {
     UIWindow window{CGRect(0, 0, 390, 600)};
     explicit ListStage(bool selectable = true)
     {
+        settle(); // one still waiting would show in this window and take its keys
+        dismissShownAlertsAndSheets();
         UIApplication::sharedApplication()->resetForTesting();
         list->selectable = selectable;
         nav = std::make_shared<UINavigationController>(list);
