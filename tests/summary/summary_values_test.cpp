@@ -8,6 +8,7 @@
 #include "usage/model/QuovanUsageModel.h"
 #include "usage/screens/ProgressBarView.h"
 #include "usage/screens/QuovanRatioCell.h"
+#include "usage/screens/QuovanRecentHistView.h"
 #include "usage/screens/QuovanSummaryCell.h"
 
 #include <QTemporaryDir>
@@ -254,6 +255,7 @@ TEST(SharesRow, CellularShareOfTheCycleFromTheModel)
 TEST(SummaryCellValues, HistoryOutOfOrderAndFromTheFutureStillFills)
 {
     UsageBench bench;
+    Calendar::setTimeZoneForTesting(QTimeZone::utc()); // days split at UTC midnights
     UserDefaults::standard().setBool(true, QStringLiteral("First Run"));
     QuovanUsageModel& m = QuovanUsageModel::defaultModel();
     m.update();
@@ -267,8 +269,33 @@ TEST(SummaryCellValues, HistoryOutOfOrderAndFromTheFutureStillFills)
     bench.setNow(now);
     SummaryScene s(bench);
     QuovanSummaryCell* cell = s.summary()->cellSumCell();
-    EXPECT_FALSE(cell->usageIntLbl->text().isEmpty());
-    EXPECT_FALSE(isBlankImage(grabView(cell)));
+    ASSERT_NE(cell->historyView, nullptr);
+    struct Day {
+        int day; // after now's
+        ByteCount in, out;
+    };
+    const auto expectDays = [&](const std::vector<Day>& expected) {
+        const auto& days = cell->historyView->usageHistory();
+        ASSERT_TRUE(days.has_value());
+        ASSERT_EQ(days->size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ((*days)[i].date, QDateTime(now.date().addDays(expected[i].day), QTime(0, 0), QTimeZone::utc()));
+            EXPECT_EQ((*days)[i].usedIn, expected[i].in);
+            EXPECT_EQ((*days)[i].usedOut, expected[i].out);
+        }
+        EXPECT_EQ(cell->historyView->numberOfRecordsForPlot(cell->historyView->inPlot().get()), expected.size());
+    };
+    // Rows stamped after now are left out: today's 10 MB in and 1 MB out alone.
+    expectDays({{0, 10 * MB, MB}});
+
+    // Once their times have come the rows count in time order, not in the
+    // order written: 10, 20, 30 and 40 MB at noon of days 0 to 3, each day's
+    // growth split at midnight.
+    bench.setNow(now.addDays(3).addSecs(3600));
+    s.summary()->viewWillAppear(false);
+    settle();
+    expectDays({{0, 15 * MB, MB}, {1, 10 * MB, 0}, {2, 10 * MB, 0}, {3, 5 * MB, 0}});
 }
 
 TEST(SummaryCellValues, MissingImagesLeaveTheIconsEmpty)
