@@ -1,7 +1,9 @@
 #include "platform/ui/UIDatePicker.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/UIFont.h"
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QPainter>
 #include <QSignalBlocker>
 
 namespace quovan {
@@ -38,12 +40,34 @@ protected:
 private:
     bool onWeekday() const { return currentSectionIndex() == 0 && displayFormat().startsWith(QLatin1String("ddd")); }
 };
+
+// The month of the calendar popup: days outside the picker's range take no
+// click, so they are drawn dimmed.
+class DimmingCalendar : public QCalendarWidget {
+public:
+    using QCalendarWidget::QCalendarWidget;
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
+    {
+        if (date >= minimumDate() && date <= maximumDate()) {
+            QCalendarWidget::paintCell(painter, rect, date);
+            return;
+        }
+        painter->save();
+        painter->fillRect(rect, palette().color(QPalette::Base));
+        painter->setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+        painter->restore();
+    }
+};
 } // namespace
 
 UIDatePicker::UIDatePicker(const CGRect& frame) : UIControl(frame), edit_(new DateTimeEdit(this))
 {
     setBackgroundColor(UIColor::whiteColor());
     edit_->setCalendarPopup(true);
+    edit_->setCalendarWidget(new DimmingCalendar(edit_));
     edit_->setFont(UIFont::systemFontOfSize(20));
     {
         const QSignalBlocker block(edit_);

@@ -190,6 +190,41 @@ TEST(Popover, StatusDecorationsFadeItemsAndHideDividers)
     delete plain;
 }
 
+TEST(Popover, ErrorAndSuccessShowTheirIconsInA40PointFrame)
+{
+    Stage s;
+    struct Case {
+        const char* name;
+        bool success, titled;
+        QRgb colour; // what the icon is mostly
+    };
+    for (const Case& c : {Case{"success", true, false, qRgb(52, 168, 83)}, Case{"error", false, false, qRgb(214, 48, 49)},
+                          Case{"error under a title", false, true, qRgb(214, 48, 49)}}) {
+        SCOPED_TRACE(c.name);
+        const UIImage icon = UIImage::imageNamed(QString::fromLatin1(c.success ? "success" : "error"));
+        ASSERT_FALSE(icon.isNull()) << "ours, as a resource";
+        EXPECT_EQ(icon.size(), CGSize(40, 40));
+        EXPECT_EQ(icon.scale(), 2.0) << "the 2x picture when there is one";
+        auto* p = c.titled ? VazPopoverView::showPopoverAtPoint(CGPoint(160, 0), s.top(), QStringLiteral("Server"),
+                                                               QStringList{QStringLiteral("A"), QStringLiteral("B")}, nullptr)
+                           : VazPopoverView::showPopoverAtPoint(CGPoint(160, 0), s.top(), box(121, 81), nullptr);
+        const auto before = p->contentView()->subviews();
+        c.success ? p->showSuccess() : p->showError();
+        settle();
+        const auto after = p->contentView()->subviews();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        auto* iv = qobject_cast<UIImageView*>(after.back());
+        ASSERT_NE(iv, nullptr);
+        const CGRect b = p->contentView()->bounds();
+        // Not floored: a content of odd size puts it on a half point.
+        EXPECT_EQ(iv->frame(), CGRect(b.center().x() - 20, b.center().y() - 20 + (c.titled ? 20 : 0), 40, 40));
+        EXPECT_EQ(iv->alpha(), 1);
+        const QImage shot = grabView(iv);
+        EXPECT_EQ(shot.pixel(20, 8), c.colour) << "the icon is drawn";
+        delete p;
+    }
+}
+
 TEST(Popover, PaintsABlackBoxWithTheArrowOverTheScreen)
 {
     Stage s;

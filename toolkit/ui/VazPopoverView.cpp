@@ -427,18 +427,23 @@ void VazPopoverView::showImage(const UIImage& image, const QString& message)
     const CGRect b = contentView_->bounds();
     const CGSize s = image.size();
     const double d = titleView_ ? 20 : 0;
+    decorate(image, CGRect(std::floor(b.center().x() - s.width() * 0.5), std::floor(b.center().y() - s.height() * 0.5 + d), s.width(), s.height()),
+             message, 0.2);
+}
+
+void VazPopoverView::decorate(const UIImage& image, const CGRect& frame, const QString& message, double seconds)
+{
     auto* imageView = new UIImageView(image);
-    imageView->setFrame(CGRect(std::floor(b.center().x() - s.width() * 0.5), std::floor(b.center().y() - s.height() * 0.5 + d),
-                               s.width(), s.height()));
+    imageView->setFrame(frame);
     imageView->setAlpha(0);
     imageView->setTransform(CGAffineTransformMakeScale(0.1, 0.1));
     contentView_->addSubview(imageView);
-    fadeItems(0.2);
+    fadeItems(seconds);
     if (!message.isNull())
         if (auto* label = qobject_cast<UILabel*>(titleView_.data()))
             label->setText(message);
     QPointer<UIImageView> v(imageView);
-    UIView::animateWithDuration(0.2, 0.2, 2, [v] {
+    UIView::animateWithDuration(seconds, seconds, 2, [v] {
         if (!v)
             return;
         v->setAlpha(1);
@@ -446,8 +451,18 @@ void VazPopoverView::showImage(const UIImage& image, const QString& message)
     }, {});
 }
 
-void VazPopoverView::showError() { showImage(UIImage::imageNamed(QStringLiteral("error")), QString()); }
-void VazPopoverView::showSuccess() { showImage(UIImage::imageNamed(QStringLiteral("success")), QString()); }
+void VazPopoverView::showStatusIcon(const QString& name)
+{
+    if (!contentView_)
+        return;
+    // A 40 x 40 frame about the middle, whatever the picture's size.
+    const CGRect b = contentView_->bounds();
+    const double d = titleView_ ? 20 : 0;
+    decorate(UIImage::imageNamed(name), CGRect(b.center().x() - 20, b.center().y() - 20 + d, 40, 40), QString(), 0.1);
+}
+
+void VazPopoverView::showError() { showStatusIcon(QStringLiteral("error")); }
+void VazPopoverView::showSuccess() { showStatusIcon(QStringLiteral("success")); }
 
 void VazPopoverView::drawRect(const CGRect&)
 {

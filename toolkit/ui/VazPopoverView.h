@@ -105,6 +105,10 @@ private:
     std::vector<UIView*> stringLabels(const QStringList& strings) const;
     void place(CGPoint point, UIView* view);
     void fadeItems(double duration);
+    // An image view faded and grown in at frame after the items fade out,
+    // each over the given time; the message (when not null) into the title.
+    void decorate(const UIImage& image, const CGRect& frame, const QString& message, double seconds);
+    void showStatusIcon(const QString& name);
     void finishDismissal();
 
     CGRect boxFrame_;
