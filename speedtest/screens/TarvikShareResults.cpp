@@ -11,11 +11,10 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIPasteboard.h"
+#include "speedtest/engine/ShareReply.h"
 #include "speedtest/engine/SpeedTestResult.h"
 #include "speedtest/engine/SpeedTestSettings.h"
 #include "speedtest/screens/TarvikResultText.h"
-
-#include <QStringDecoder>
 
 namespace quovan {
 
@@ -211,13 +210,12 @@ void TarvikShareResults::connectionDidFinishLoading(HttpConnection* connection)
     const QByteArray reply = response_;
     connect_.clear();
     response_.clear();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(reply);
-    if (utf8.hasError()) {
+    const std::optional<QString> text = decodeShareReply(reply);
+    if (!text) {
         shareResultsCommError(kUnexpectedReply);
         return;
     }
-    resultURL_ = text;
+    resultURL_ = *text;
     // Held for the call: a composer's delegate keeps it beyond.
     const auto self = shared_from_this();
     switch (choice()) {
