@@ -6,6 +6,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIOverlayInputGuard.h"
 #include "platform/ui/UIPageViewController.h"
+#include "platform/ui/UITabBar.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UIWindow.h"
@@ -191,6 +192,9 @@ void giveKeyboardToTopScreen(UIWindow* window)
     QWidget* focus = window->focusWidget();
     if (focus && focus->isVisible() && (focus == screen || screen->isAncestorOf(focus)))
         return; // the screen gave it to a control of its own
+    if (qobject_cast<UITabBar*>(focus) && focus->isVisible())
+        return; // a tab chosen by its keys: the bar keeps them for the next
+
     QWidget* home = nullptr;
     if (qobject_cast<UITableView*>(screen))
         home = screen;

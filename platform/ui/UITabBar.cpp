@@ -1,12 +1,15 @@
 #include "platform/ui/UITabBar.h"
 #include "platform/ui/CGContext.h"
+#include "platform/ui/UIFocusMark.h"
 #include "platform/ui/UIFont.h"
+#include <QKeyEvent>
 
 namespace quovan {
 
 UITabBar::UITabBar() : UIView(CGRect(0, 0, 390, height))
 {
     setBackgroundColor(UIColor::colorWithRed(0.97, 0.97, 0.97, 1));
+    setFocusPolicy(Qt::TabFocus);
     addTapGestureRecognizer([this](CGPoint at) {
         for (int i = 0; i < count(); ++i)
             if (rectForItem(i).contains(at) && onSelect)
@@ -74,7 +77,36 @@ void UITabBar::drawRect(const CGRect& rect)
         p.setPen(c);
         p.setFont(UIFont::systemFontOfSize(10));
         p.drawText(QRectF(r.x(), r.bottom() - 16, r.width(), 14), Qt::AlignCenter, titleAt(i));
+        if (i == selected_ && hasFocus())
+            drawFocusMark(p, QRectF(r.x() + 2, 2, r.width() - 4, r.height() - 4));
     }
+}
+
+void UITabBar::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain || (key != Qt::Key_Left && key != Qt::Key_Right)) {
+        UIView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const int to = selected_ + (key == Qt::Key_Right ? 1 : -1);
+    if (event->isAutoRepeat() || to < 0 || to >= count() || !onSelect) // a held key chooses once
+        return;
+    onSelect(to);
+}
+
+void UITabBar::focusInEvent(QFocusEvent* event)
+{
+    UIView::focusInEvent(event);
+    update();
+}
+
+void UITabBar::focusOutEvent(QFocusEvent* event)
+{
+    UIView::focusOutEvent(event);
+    update();
 }
 
 } // namespace quovan

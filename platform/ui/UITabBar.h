@@ -21,6 +21,10 @@ public:
 
 protected:
     void drawRect(const CGRect& rect) override;
+    // Reached by Tab: Left and Right choose the tab beside, as a tap would.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::vector<QPointer<UITabBarItem>> items_;
