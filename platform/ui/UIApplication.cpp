@@ -68,6 +68,7 @@ bool UIApplication::launch(std::shared_ptr<UIApplicationDelegate> delegate, cons
         if (auto sb = UIStoryboard::storyboardWithName(mainStoryboard)) {
             ownedWindow_ = std::make_unique<UIWindow>();
             window = ownedWindow_.get();
+            window->keepMinimumSizeOfIdiom();
             window->setRootViewController(sb->instantiateInitialViewController());
         }
     }

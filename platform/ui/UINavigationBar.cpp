@@ -123,6 +123,38 @@ void UINavigationBar::layoutSubviews()
     }
 }
 
+QRectF UINavigationBar::titleArea() const
+{
+    // The title stays centred and leaves room for the buttons at both sides.
+    const double w = width();
+    double leftEdge = 0, rightEdge = w;
+    for (QObject* o : children())
+        if (auto* v = qobject_cast<UIBarButtonItemView*>(o); v && v->isVisibleTo(this)) {
+            if (v->frame().center().x() < w / 2)
+                leftEdge = std::max(leftEdge, v->frame().right());
+            else
+                rightEdge = std::min(rightEdge, v->frame().left());
+        }
+    const double half = std::max(0.0, std::min(w / 2 - leftEdge, rightEdge - w / 2) - 4);
+    return QRectF(w / 2 - half, 0, 2 * half, height);
+}
+
+UIFont UINavigationBar::titleFont() const
+{
+    // Smaller, down to 70 %, before the title is cut.
+    UIFont f = UIFont::boldSystemFontOfSize(17);
+    const double room = titleArea().width();
+    const double need = QFontMetricsF(f).horizontalAdvance(title_);
+    if (need > room && need > 0)
+        f.setPixelSize(std::max(int(std::ceil(17 * 0.7)), int(17 * room / need)));
+    return f;
+}
+
+QString UINavigationBar::shownTitle() const
+{
+    return QFontMetricsF(titleFont()).elidedText(title_, Qt::ElideRight, titleArea().width());
+}
+
 void UINavigationBar::drawRect(const CGRect& rect)
 {
     QPainter& p = UIGraphicsGetCurrentContext()->painter();
@@ -130,20 +162,8 @@ void UINavigationBar::drawRect(const CGRect& rect)
     if (titleView_)
         return;
     p.setPen(UIColor::blackColor());
-    const QFont f = UIFont::boldSystemFontOfSize(17);
-    p.setFont(f);
-    // The title stays centred and leaves room for the buttons at both sides.
-    double leftEdge = 0, rightEdge = rect.width();
-    for (QObject* o : children())
-        if (auto* v = qobject_cast<UIBarButtonItemView*>(o); v && v->isVisible()) {
-            if (v->frame().center().x() < rect.width() / 2)
-                leftEdge = std::max(leftEdge, v->frame().right());
-            else
-                rightEdge = std::min(rightEdge, v->frame().left());
-        }
-    const double half = std::max(0.0, std::min(rect.width() / 2 - leftEdge, rightEdge - rect.width() / 2) - 4);
-    const QRectF area(rect.width() / 2 - half, 0, 2 * half, rect.height());
-    p.drawText(area, Qt::AlignCenter, QFontMetricsF(f).elidedText(title_, Qt::ElideRight, area.width()));
+    p.setFont(titleFont());
+    p.drawText(titleArea(), Qt::AlignCenter, shownTitle());
 }
 
 } // namespace quovan

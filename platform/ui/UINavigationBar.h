@@ -2,6 +2,7 @@
 // The bar on top of a navigation stack: back button, left items, title, right items.
 #include "platform/ui/UIBarButtonItemView.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UIFont.h"
 #include "platform/ui/UIView.h"
 
 namespace quovan {
@@ -18,6 +19,10 @@ public:
     void showItem(UINavigationItem* item, const QString& title, const QString& backTitle,
                   std::function<void()> onBack, UIViewController* owner = nullptr);
     QString titleText() const { return title_; }
+    // The title as drawn: its font (shrunk to fit, down to 70 %) and its
+    // text (cut with an ellipsis only below that).
+    UIFont titleFont() const;
+    QString shownTitle() const;
     // The view of the item with that shown text (back button included), for taps; nullptr when absent.
     UIBarButtonItemView* buttonWithText(const QString& text) const;
     UIBarButtonItemView* backButton() const { return back_; }
@@ -32,6 +37,7 @@ protected:
 
 private:
     void clearButtons();
+    QRectF titleArea() const;
     QString title_;
     QPointer<UIView> titleView_;
     UIBarButtonItemView* back_ = nullptr;

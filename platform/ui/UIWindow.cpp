@@ -64,6 +64,20 @@ void UIWindow::makeKeyAndVisible()
     }
 }
 
+CGSize UIWindow::minimumSizeForIdiom(int idiom)
+{
+    return idiom == UIUserInterfaceIdiomPad ? CGSize(768, 768) : CGSize(360, 480);
+}
+
+void UIWindow::keepMinimumSizeOfIdiom()
+{
+    const CGSize m = minimumSizeForIdiom(UIDevice::currentDevice()->userInterfaceIdiom());
+    setMinimumSize(QSize(int(m.width()), int(m.height())));
+    const CGRect f = frame();
+    if (f.width() < m.width() || f.height() < m.height())
+        setFrame(CGRect(f.x(), f.y(), std::max(f.width(), m.width()), std::max(f.height(), m.height())));
+}
+
 bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication()->keyWindow() == this; }
 
 UIView* UIWindow::firstSubview() const

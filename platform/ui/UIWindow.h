@@ -21,6 +21,12 @@ public:
     // The root view (what popovers cover), or nullptr.
     UIView* firstSubview() const;
 
+    // The smallest size of the program's window for the idiom (phone
+    // 360 x 480, pad 768 x 768: either orientation's shorter side).
+    static CGSize minimumSizeForIdiom(int idiom);
+    // The program's window keeps to it (a user cannot make it smaller).
+    void keepMinimumSizeOfIdiom();
+
     // Turns the window between portrait and landscape sizes.
     void setInterfaceOrientation(int orientation);
 

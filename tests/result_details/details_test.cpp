@@ -264,5 +264,31 @@ TEST(ResultDetails, DeletingAsksAndRemovesOnlyTheNewerOfTwoEqualDates)
     EXPECT_EQ(d.shown->nav->topViewController(), screen.get()) << "the details are popped";
 }
 
+TEST(ResultDetailsScreenshots, TheTitleFitsInTheSmallestPhoneWindow)
+{
+    // The program's window keeps to its idiom's minimum.
+    UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(UIUserInterfaceIdiomPhone);
+    {
+        UIWindow w;
+        w.keepMinimumSizeOfIdiom();
+        w.setFrame(CGRect(0, 0, 300, 450));
+        EXPECT_EQ(w.frame().size(), UIWindow::minimumSizeForIdiom(UIUserInterfaceIdiomPhone));
+    }
+    // Shown from the history, with a back button and the menu button.
+    auto from = std::make_shared<UIViewController>();
+    from->setTitle(QStringLiteral("Speed Test"));
+    Details d(sample(), UIUserInterfaceIdiomPhone, true);
+    d.shown->nav->setViewControllers({from, d.screen}, false);
+    UIWindow* w = d.shown->window.get();
+    w->setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(UIUserInterfaceIdiomPhone)));
+    settle();
+    UINavigationBar* bar = d.shown->nav->navigationBar();
+    EXPECT_EQ(bar->titleText(), QStringLiteral("Result Details"));
+    EXPECT_EQ(bar->shownTitle(), bar->titleText()) << "smaller, not cut";
+    EXPECT_LT(bar->titleFont().pixelSize(), 17);
+    EXPECT_GE(bar->titleFont().pixelSize(), 12);
+    saveScreenshotIfAsked(grabView(w), QStringLiteral("result_details_smallest_phone"));
+}
+
 } // namespace
 } // namespace quovan

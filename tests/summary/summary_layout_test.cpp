@@ -189,6 +189,17 @@ TEST(SummaryScreenshot, PhoneAndTabletRenderTheRows)
                 if (QColor(row.pixel(x, y)) == QColor(0, 255, 0))
                     ++green;
         EXPECT_GT(green, 100);
+
+        // At the idiom's smallest window: the title and "Usage History" whole.
+        s.window->setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
+        settle();
+        const QImage small = grabView(s.tabs->view());
+        saveScreenshotIfAsked(small, idiom ? QStringLiteral("summary-tablet-smallest") : QStringLiteral("summary-phone-smallest"));
+        EXPECT_EQ(s.nav->navigationBar()->shownTitle(), s.nav->navigationBar()->titleText());
+        // Only the rows the table's bottom edge cuts (they scroll into view).
+        for (const QString& problem : clippedOrOverlappingLabels(s.tabs->view()))
+            EXPECT_TRUE(problem.contains(QStringLiteral("cut by a parent")) && !problem.contains(QStringLiteral("Usage History")))
+                << problem.toStdString();
     }
 }
 
