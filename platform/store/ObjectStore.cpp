@@ -519,8 +519,13 @@ struct ManagedObjectContext::Impl {
         return false;
     }
 
-    bool prepareScan(const QString& entity, const QStringList& keys, std::vector<AttributeType>& types,
-                     QStringList& columns, sqlite3*& handle, QString* error) const;
+    // What a bulk read of keys needs; nullopt (and *error) for reads the scans do not make.
+    struct Scan {
+        std::vector<AttributeType> types;
+        QStringList columns; // quoted
+        sqlite3* handle = nullptr;
+    };
+    std::optional<Scan> prepareScan(const QString& entity, const QStringList& keys, QString* error) const;
 
     // The connection's own handle, when Qt's driver is SQLite's.
     sqlite3* sqliteHandle() const
@@ -944,20 +949,19 @@ std::optional<size_t> runScan(sqlite3* handle, const QString& sql, const std::ve
 
 } // namespace
 
-// What a bulk read of keys needs: their types, the quoted columns and the
-// connection; false (and *error) for reads scanStoredRows does not make.
-bool ManagedObjectContext::Impl::prepareScan(const QString& entity, const QStringList& keys,
-                                             std::vector<AttributeType>& types, QStringList& columns,
-                                             sqlite3*& handle, QString* error) const
+std::optional<ManagedObjectContext::Impl::Scan> ManagedObjectContext::Impl::prepareScan(const QString& entity,
+                                                                                      const QStringList& keys,
+                                                                                      QString* error) const
 {
+    Scan scan;
     const int index = entityIndex(entity);
     if (index < 0) {
         setError(error, QStringLiteral("unknown entity %1").arg(entity));
-        return false;
+        return std::nullopt;
     }
     if (hasPending(index)) {
         setError(error, QStringLiteral("%1 has pending changes").arg(entity));
-        return false;
+        return std::nullopt;
     }
     const EntityDescription& description = model.entities[size_t(index)];
     for (const QString& key : keys) {
@@ -965,32 +969,30 @@ bool ManagedObjectContext::Impl::prepareScan(const QString& entity, const QStrin
                                      [&](const AttributeDescription& a) { return a.name == key; });
         if (it == description.attributes.end() || (it->type != AttributeType::Date && it->type != AttributeType::Integer64)) {
             setError(error, QStringLiteral("%1 has no date or count attribute %2").arg(entity, key));
-            return false;
+            return std::nullopt;
         }
-        types.push_back(it->type);
-        columns << quoted(key);
+        scan.types.push_back(it->type);
+        scan.columns << quoted(key);
     }
-    handle = sqliteHandle();
-    if (!handle || keys.isEmpty()) {
+    scan.handle = sqliteHandle();
+    if (!scan.handle || keys.isEmpty()) {
         setError(error, QStringLiteral("no SQLite connection to read %1 from").arg(entity));
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return scan;
 }
 
 std::optional<size_t> ManagedObjectContext::scanStoredRows(const QString& entity, const QStringList& keys,
                                                            const std::function<void(const ScannedValue*)>& row,
                                                            QString* error)
 {
-    std::vector<AttributeType> types;
-    QStringList columns;
-    sqlite3* handle = nullptr;
-    if (!d->prepareScan(entity, keys, types, columns, handle, error))
+    const auto scan = d->prepareScan(entity, keys, error);
+    if (!scan)
         return std::nullopt;
-    return runScan(handle,
+    return runScan(scan->handle,
                    QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                       .arg(columns.join(QStringLiteral(", ")), quoted(entity), quoted(kPrimaryKey)),
-                   {}, types, row, error);
+                       .arg(scan->columns.join(QStringLiteral(", ")), quoted(entity), quoted(kPrimaryKey)),
+                   {}, scan->types, row, error);
 }
 
 std::optional<size_t> ManagedObjectContext::scanStoredRowsFrom(const QString& entity, const QStringList& keys,
@@ -998,11 +1000,12 @@ std::optional<size_t> ManagedObjectContext::scanStoredRowsFrom(const QString& en
                                                                const std::function<void(const ScannedValue*)>& row,
                                                                QString* error)
 {
-    std::vector<AttributeType> types;
-    QStringList columns;
-    sqlite3* handle = nullptr;
-    if (!d->prepareScan(entity, keys, types, columns, handle, error))
+    const auto scan = d->prepareScan(entity, keys, error);
+    if (!scan)
         return std::nullopt;
+    const std::vector<AttributeType>& types = scan->types;
+    const QStringList& columns = scan->columns;
+    sqlite3* handle = scan->handle;
     if (types.front() != AttributeType::Date || required < 1 || required > columns.size()) {
         setError(error, QStringLiteral("a range read of %1 starts at a date and needs it").arg(entity));
         return std::nullopt;
