@@ -330,8 +330,8 @@ void UITableView::layoutSubviews()
         return;
     }
     if (std::abs(contentSize().width() - bounds().width()) > 0.5) {
-        setContentSize(CGSize(bounds().width(), contentSize().height()));
-        placeSupplementary();
+        // Section titles wrap to the width: their heights move the rows below.
+        computeLayout();
     }
     layoutVisibleRows();
 }

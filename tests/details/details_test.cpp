@@ -291,13 +291,19 @@ TEST(DetailsSegues, EditorRowsHandOverTheScreensInterfaceAndTheChartOpensTheHist
 
 TEST(DetailsScreenshots, BothIdiomsDrawEveryRow)
 {
-    for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad}) {
+    for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad})
+    for (bool smallest : {false, true}) {
+        const QString suffix = QString::fromLatin1(idiom == UIUserInterfaceIdiomPad ? "_pad" : "_phone") +
+                               QString::fromLatin1(smallest ? "_smallest" : "");
+        SCOPED_TRACE(suffix.toStdString());
         BerlinMarch at;
         QuovanIfaModel& cell = model().cell();
         cell.setCycleQuota(2 * GB);
         cell.setCycleAdjustment(1 * GB);
         cell.setNotifyAlert(1, 80);
         SummaryScene s(at.bench, true, idiom);
+        if (smallest)
+            s.window->setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
         at.bench.setCounts(300 * MB, 20 * MB, 0, 0);
         QuovanDetailsVC* d = openDetails(s, 0);
         ASSERT_NE(d, nullptr);
@@ -308,7 +314,7 @@ TEST(DetailsScreenshots, BothIdiomsDrawEveryRow)
         EXPECT_FALSE(isBlankImage(shot));
         EXPECT_GT(distinctColours(shot), 20);
         EXPECT_TRUE(labelsFit(s.window.get()));
-        saveScreenshotIfAsked(shot, idiom == UIUserInterfaceIdiomPad ? QStringLiteral("details_pad") : QStringLiteral("details_phone"));
+        saveScreenshotIfAsked(shot, QStringLiteral("details") + suffix);
 
         // A longer adjustment typed in its editor: the row shows it whole once back.
         tapView(visibleCell(d->table(), 4));
@@ -328,7 +334,7 @@ TEST(DetailsScreenshots, BothIdiomsDrawEveryRow)
         EXPECT_TRUE(detailOf(d, 4).startsWith(QStringLiteral("99"))) << detailOf(d, 4).toStdString();
         const QImage edited = grabView(s.window.get());
         EXPECT_TRUE(labelsFit(s.window.get()));
-        saveScreenshotIfAsked(edited, QStringLiteral("details_adjusted") + (idiom == UIUserInterfaceIdiomPad ? QStringLiteral("_pad") : QStringLiteral("_phone")));
+        saveScreenshotIfAsked(edited, QStringLiteral("details_adjusted") + suffix);
     }
 }
 

@@ -196,10 +196,7 @@ TEST(SummaryScreenshot, PhoneAndTabletRenderTheRows)
         const QImage small = grabView(s.tabs->view());
         saveScreenshotIfAsked(small, idiom ? QStringLiteral("summary-tablet-smallest") : QStringLiteral("summary-phone-smallest"));
         EXPECT_EQ(s.nav->navigationBar()->shownTitle(), s.nav->navigationBar()->titleText());
-        // Only the rows the table's bottom edge cuts (they scroll into view).
-        for (const QString& problem : clippedOrOverlappingLabels(s.tabs->view()))
-            EXPECT_TRUE(problem.contains(QStringLiteral("cut by a parent")) && !problem.contains(QStringLiteral("Usage History")))
-                << problem.toStdString();
+        EXPECT_TRUE(labelsFit(s.tabs->view()));
     }
 }
 

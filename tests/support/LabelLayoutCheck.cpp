@@ -199,6 +199,17 @@ QRectF visiblePart(QWidget* w, QWidget* root, const QRectF& rect)
     return r;
 }
 
+// What of the rectangle a text inside a scroll view is judged by, in root's
+// coordinates: the part of the nearest scroll view its parents leave
+// visible. A row partly outside it is waiting to be scrolled to, not cut.
+QRectF judgedPart(QWidget* w, QWidget* root, const QRectF& whole)
+{
+    for (QWidget* v = w->parentWidget(); v && v != root; v = v->parentWidget())
+        if (qobject_cast<UIScrollView*>(v))
+            return whole & visiblePart(v, root, QRectF(QPointF(0, 0), QSizeF(v->size())));
+    return whole;
+}
+
 } // namespace
 
 QStringList clippedOrOverlappingLabels(QWidget* root)
@@ -210,7 +221,7 @@ QStringList clippedOrOverlappingLabels(QWidget* root)
     const QList<QWidget*> all = root->findChildren<QWidget*>();
     auto add = [&](Text t) {
         QWidget* w = t.widget;
-        const QRectF whole = t.painted.translated(w->mapTo(root, QPoint(0, 0)));
+        const QRectF whole = judgedPart(w, root, t.painted.translated(w->mapTo(root, QPoint(0, 0))));
         const QRectF seen = visiblePart(w, root, t.painted);
         if (seen.isEmpty())
             return;

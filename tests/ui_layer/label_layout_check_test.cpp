@@ -47,6 +47,22 @@ TEST(LabelLayoutCheck, FindsCutAndOverlappingTextAndPassesTextThatFits)
              scroll->setContentSize(CGSize(300, 400));
              label(*scroll, "Further down", CGRect(10, 30, 200, 30));
          }, 0},
+        {"a scroll view running past its parent's edge: the row there waits to be scrolled to", [](UIView& v) {
+             auto* box = new UIView(CGRect(0, 0, 300, 60));
+             v.addSubview(box);
+             auto* scroll = new UIScrollView(CGRect(0, 0, 300, 200));
+             box->addSubview(scroll);
+             scroll->setContentSize(CGSize(300, 400));
+             label(*scroll, "Usage History", CGRect(10, 45, 200, 30));
+         }, 0},
+        {"cut by its own cell inside a scroll view", [](UIView& v) {
+             auto* scroll = new UIScrollView(CGRect(0, 0, 300, 200));
+             v.addSubview(scroll);
+             scroll->setContentSize(CGSize(300, 400));
+             auto* cell = new UIView(CGRect(0, 0, 300, 20));
+             scroll->addSubview(cell);
+             label(*cell, "Usage History", CGRect(10, 5, 200, 30));
+         }, 1},
         {"overlapping", [](UIView& v) {
              label(v, "Projected", CGRect(10, 10, 200, 30));
              label(v, "325.65 MB", CGRect(60, 12, 120, 30))->setTextAlignment(NSTextAlignmentLeft);

@@ -73,12 +73,16 @@ TEST(EditorScreenshots, EveryEditorAndCycleModeInBothIdioms)
         {"cycle_wifi_question", with(BillCycleKey::MonthDay, 22),
          [](EditorStage& s) { EditorStage::tapSave(openCycle(s)); }},
     };
-    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
-        const QString suffix = idiom == UIUserInterfaceIdiomPad ? QStringLiteral("_pad") : QStringLiteral("_phone");
+    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)})
+    for (bool smallest : {false, true}) {
+        const QString suffix = QString::fromLatin1(idiom == UIUserInterfaceIdiomPad ? "_pad" : "_phone") +
+                               QString::fromLatin1(smallest ? "_smallest" : "");
         for (const Screen& sc : screens) {
             const QString name = QString::fromLatin1(sc.name) + suffix;
             SCOPED_TRACE(name.toStdString());
             EditorStage s(sc.settings, idiom);
+            if (smallest)
+                s.window->setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
             s.sample(300 * MB, 20 * MB);
             sc.open(s);
             settle();

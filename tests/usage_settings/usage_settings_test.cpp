@@ -382,12 +382,17 @@ TEST(SettingsHistory, TheHistoryRowsOpenTheTablesOnTheRightInterface)
 
 TEST(SettingsScreenshots, EveryScreenInBothIdioms)
 {
-    for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad}) {
-        const QString suffix = idiom == UIUserInterfaceIdiomPad ? QStringLiteral("_pad") : QStringLiteral("_phone");
+    for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad})
+    for (bool smallest : {false, true}) {
+        const QString suffix = QString::fromLatin1(idiom == UIUserInterfaceIdiomPad ? "_pad" : "_phone") +
+                               QString::fromLatin1(smallest ? "_smallest" : "");
+        SCOPED_TRACE(suffix.toStdString());
         UsageBench bench;
         model().cell().setCycleQuota(2048 * MB);
         defaults().setInteger(2, QStringLiteral("Display Badge"));
         SummaryScene s(bench, true, idiom);
+        if (smallest)
+            s.window->setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
         QuovanSettingsVC* root = openSettings(s);
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->supportedInterfaceOrientations(), idiom == UIUserInterfaceIdiomPad ? 30 : 2);

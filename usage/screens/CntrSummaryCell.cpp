@@ -11,6 +11,9 @@ CntrSummaryCell::CntrSummaryCell(int style, const QString& reuseIdentifier) : UI
     setSelectionStyle(UITableViewCellSelectionStyleNone);
     labels_ = UsageRowLabels::add(contentView(), 17, 20);
     labels_.assignTo(*this);
+    // A narrow window leaves "Since Device Reboot" less than its width.
+    headingLabel->setAdjustsFontSizeToFitWidth(true);
+    headingLabel->setMinimumScaleFactor(0.7);
     timeLabel = addCellLabel(contentView(), 13, UIColor::grayColor());
 }
 
