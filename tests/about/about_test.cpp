@@ -285,9 +285,13 @@ TEST(About, TheAboutCellShowsTheMakersPageInTheBrowser)
 
 TEST(About, ScreenshotsInBothIdioms)
 {
-    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
-        const QString name = idiom == UIUserInterfaceIdiomPad ? QStringLiteral("pad") : QStringLiteral("phone");
+    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)})
+    for (bool smallest : {false, true}) {
+        const QString name = QString::fromLatin1(idiom == UIUserInterfaceIdiomPad ? "pad" : "phone") +
+                             QString::fromLatin1(smallest ? "_smallest" : "");
         AboutScene s(idiom);
+        if (smallest)
+            s.summary.window->setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
         ASSERT_TRUE(s.open()) << name.toStdString();
         settle();
         // The modal covers the window; the summary below it is not looked at.

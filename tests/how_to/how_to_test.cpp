@@ -74,12 +74,18 @@ TEST(HowToPager, FinishWithoutTabBarOrFirstRunOnlyCloses)
 
 TEST(HowToPager, EveryPageDrawnInBothIdiomsWithItsTextInside)
 {
-    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
+    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)})
+    for (bool smallest : {false, true}) {
         UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
         PagerScene s;
+        if (smallest) {
+            s.window.setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
+            settle();
+        }
         EXPECT_EQ(s.pager->supportedInterfaceOrientations(), idiom ? 30 : 2);
         for (int page = 1; page <= 4; ++page) {
-            const QString name = QStringLiteral("how-to-%1-%2").arg(page).arg(idiom ? QStringLiteral("tablet") : QStringLiteral("phone"));
+            const QString name = QStringLiteral("how-to-%1-%2%3").arg(page).arg(idiom ? QStringLiteral("tablet") : QStringLiteral("phone"),
+                                                                              smallest ? QStringLiteral("-smallest") : QString());
             SCOPED_TRACE(name.toStdString());
             EXPECT_EQ(s.dot(), page - 1);
             const QImage shot = grabView(&s.window);

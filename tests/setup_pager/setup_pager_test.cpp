@@ -246,14 +246,18 @@ TEST(SetupPagerScreenshots, EveryPageWithItsHelpInBothIdioms)
         {"adjust", [](QuovanFirstRun* setup) { pressHelpButton(setup->vc2()->help()); }},
         {"badge", next},
     };
-    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
+    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)})
+    for (bool smallest : {false, true}) {
         FirstLaunch f(idiom);
+        if (smallest)
+            f.delegate->window()->setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
         QuovanFirstRun* setup = f.throughHowTo();
         ASSERT_NE(setup, nullptr);
         for (const Step& step : steps) {
-            const QString name = QStringLiteral("setup_%1_%2").arg(QString::fromLatin1(step.name),
-                                                                   idiom == UIUserInterfaceIdiomPad ? QStringLiteral("pad")
-                                                                                                    : QStringLiteral("phone"));
+            const QString name = QStringLiteral("setup_%1_%2%3").arg(QString::fromLatin1(step.name),
+                                                                     idiom == UIUserInterfaceIdiomPad ? QStringLiteral("pad")
+                                                                                                      : QStringLiteral("phone"),
+                                                                     smallest ? QStringLiteral("_smallest") : QString());
             SCOPED_TRACE(name.toStdString());
             step.before(setup);
             settle();

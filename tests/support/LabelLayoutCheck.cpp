@@ -5,6 +5,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
+#include "toolkit/ui/VazOverlayView.h"
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -210,6 +211,16 @@ QRectF judgedPart(QWidget* w, QWidget* root, const QRectF& whole)
     return whole;
 }
 
+// The overlay a text is drawn in (a popover's box is opaque over the screen
+// beneath), or nullptr for the screen itself.
+QWidget* overlayOf(QWidget* w, QWidget* root)
+{
+    for (QWidget* v = w; v && v != root; v = v->parentWidget())
+        if (qobject_cast<VazOverlayView*>(v))
+            return v;
+    return nullptr;
+}
+
 } // namespace
 
 QStringList clippedOrOverlappingLabels(QWidget* root)
@@ -259,6 +270,8 @@ QStringList clippedOrOverlappingLabels(QWidget* root)
     }
     for (size_t i = 0; i < texts.size(); ++i)
         for (size_t j = i + 1; j < texts.size(); ++j) {
+            if (overlayOf(texts[i].first.widget, root) != overlayOf(texts[j].first.widget, root))
+                continue;
             const double ma = texts[i].first.margin, mb = texts[j].first.margin;
             const QRectF a = texts[i].second.adjusted(-ma, 0, ma, 0);
             const QRectF b = texts[j].second.adjusted(-mb, 0, mb, 0);

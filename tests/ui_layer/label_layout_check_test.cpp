@@ -5,6 +5,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "tests/support/LabelLayoutCheck.h"
 #include "tests/support/ScreenTest.h"
+#include "toolkit/ui/VazOverlayView.h"
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,10 @@ UILabel* label(UIView& parent, const QString& text, const CGRect& frame, int lin
     parent.addSubview(l);
     return l;
 }
+
+struct Overlay : VazOverlayView {
+    void escapePressed() override {}
+};
 
 TEST(LabelLayoutCheck, FindsCutAndOverlappingTextAndPassesTextThatFits)
 {
@@ -62,6 +67,20 @@ TEST(LabelLayoutCheck, FindsCutAndOverlappingTextAndPassesTextThatFits)
              auto* cell = new UIView(CGRect(0, 0, 300, 20));
              scroll->addSubview(cell);
              label(*cell, "Usage History", CGRect(10, 5, 200, 30));
+         }, 1},
+        {"an overlay's text over the screen's: the overlay covers it", [](UIView& v) {
+             label(v, "2 GB - 2048 MB", CGRect(10, 10, 200, 30));
+             auto* overlay = new Overlay;
+             overlay->setFrame(CGRect(0, 0, 320, 300));
+             v.addSubview(overlay);
+             label(*overlay, "Continue", CGRect(60, 12, 120, 30));
+         }, 0},
+        {"two texts of one overlay still overlap", [](UIView& v) {
+             auto* overlay = new Overlay;
+             overlay->setFrame(CGRect(0, 0, 320, 300));
+             v.addSubview(overlay);
+             label(*overlay, "Projected", CGRect(10, 10, 200, 30));
+             label(*overlay, "325.65 MB", CGRect(60, 12, 120, 30))->setTextAlignment(NSTextAlignmentLeft);
          }, 1},
         {"overlapping", [](UIView& v) {
              label(v, "Projected", CGRect(10, 10, 200, 30));
