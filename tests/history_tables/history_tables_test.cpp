@@ -223,8 +223,10 @@ TEST(HistoryDayTable, OneRowPerDayOldestFirstInTheChosenUnit)
 
 TEST(HistoryTablesScreenshots, BothTablesInBothIdioms)
 {
-    for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad}) {
-        const QString suffix = idiom == UIUserInterfaceIdiomPad ? QStringLiteral("_pad") : QStringLiteral("_phone");
+    for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad})
+    for (bool smallest : {false, true}) {
+        const QString suffix = QString::fromLatin1(idiom == UIUserInterfaceIdiomPad ? "_pad" : "_phone") +
+                               QString::fromLatin1(smallest ? "_smallest" : "");
         HistoryBench h;
         std::vector<Row> rows;
         for (int i = 0; i < 12; ++i)
@@ -234,6 +236,8 @@ TEST(HistoryTablesScreenshots, BothTablesInBothIdioms)
                              {"rebootDate", h.at(1, 8)}}});
         storeRows(rows);
         SummaryScene s(h.bench, true, idiom);
+        if (smallest)
+            s.window->setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
         model().setActiveIfa(&model().wifi());
         for (const char* scene : {"HistoryDump", "DayHistoryDump"}) {
             push<UITableViewController>(s, scene);

@@ -196,14 +196,20 @@ TEST(ChooseServer, StoryboardScenesAndScreenshotsInBothIdioms)
     }
     SiteList list(kSites, QGeoCoordinate(51.5074, -0.1278));
     TarvikTcpSrvr::defaultModel().saveSelectedServer(kSites[0].toMap());
-    for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad}) {
+    for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad})
+    for (bool smallest : {false, true}) {
+        SCOPED_TRACE(smallest ? "smallest" : "default size");
         auto screen = std::make_shared<TarvikChooseSrvr>();
         ScreenOnWindow shown(screen, idiom);
+        if (smallest) {
+            shown.window->setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
+            settle();
+        }
         EXPECT_EQ(screen->table()->frame(), screen->view()->bounds());
         const QImage shot = grabView(shown.window.get());
         EXPECT_FALSE(isBlankImage(shot));
         EXPECT_TRUE(labelsFit(shown.window.get()));
-        saveScreenshotIfAsked(shot, QString("choose_server_%1").arg(idiom));
+        saveScreenshotIfAsked(shot, QString("choose_server_%1%2").arg(idiom).arg(smallest ? "_smallest" : ""));
     }
 }
 

@@ -15,9 +15,13 @@ int trace(TarvikLibMainVC* s, int phase) { return s->VazTraceUpdateStatusForHop(
 TEST(SpeedScreenShots, EveryPhaseInBothIdioms)
 {
     driver().setResults(std::nullopt);
-    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
-        const QString name = idiom == UIUserInterfaceIdiomPad ? QStringLiteral("pad") : QStringLiteral("phone");
+    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)})
+    for (bool smallest : {false, true}) {
+        const QString name = QString::fromLatin1(idiom == UIUserInterfaceIdiomPad ? "pad" : "phone") +
+                             QString::fromLatin1(smallest ? "_smallest" : "");
         SpeedScene scene(idiom);
+        if (smallest)
+            scene.window->setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
         TarvikLibMainVC* s = scene.screen();
         auto check = [&](const QString& phase, QWidget* texts = nullptr) {
             settle();

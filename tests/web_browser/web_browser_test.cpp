@@ -585,10 +585,14 @@ TEST(WebBrowser, ScreenshotsInBothIdioms)
 {
     PageServer server;
     server.page(QStringLiteral("/about"), titled(QStringLiteral("About Quovan"), "<h1>Quovan</h1><p>Data usage, measured.</p>"));
-    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
+    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)})
+    for (bool smallest : {false, true}) {
         UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
-        const QString name = idiom == UIUserInterfaceIdiomPad ? QStringLiteral("pad") : QStringLiteral("phone");
+        const QString name = QString::fromLatin1(idiom == UIUserInterfaceIdiomPad ? "pad" : "phone") +
+                             QString::fromLatin1(smallest ? "_smallest" : "");
         BrowserScene s(VazWebView::initWithURL(server.url(QStringLiteral("/about"))));
+        if (smallest)
+            s.window.setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
         ASSERT_TRUE(s.waitIdle());
         settle();
         const QImage shot = grabView(&s.window);
