@@ -150,7 +150,10 @@ void UITableViewCell::layoutSubviews()
     const double w = std::max(0.0, right - x);
     switch (style_) {
     case UITableViewCellStyleValue1: {
-        const double detailW = detail_ ? std::min(w * 0.6, detail_->sizeThatFits(CGSize()).width() + 2) : 0;
+        // The value may take what a short title leaves, beyond its usual 60 %.
+        const double textW = text_ && !text_->text().isEmpty() ? text_->sizeThatFits(CGSize()).width() + 2 : 0;
+        const double room = std::max(w * 0.6, w - textW - 8);
+        const double detailW = detail_ ? std::min(room, detail_->sizeThatFits(CGSize()).width() + 2) : 0;
         if (text_)
             text_->setFrame(CGRect(x, 0, std::max(0.0, w - detailW - 8), c.height()));
         if (detail_)

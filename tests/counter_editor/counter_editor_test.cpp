@@ -403,10 +403,15 @@ TEST(CounterEditor, ACounterAddedAndSavedIsThereAfterARestart)
 
 TEST(CounterEditorScreenshots, EditorAndPickerInBothIdioms)
 {
-    for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad}) {
-        const QString suffix = idiom == UIUserInterfaceIdiomPad ? QStringLiteral("_pad") : QStringLiteral("_phone");
+    for (int idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad})
+    for (bool smallest : {false, true}) {
+        const QString suffix = QString::fromLatin1(idiom == UIUserInterfaceIdiomPad ? "_pad" : "_phone") +
+                               QString::fromLatin1(smallest ? "_smallest" : "");
+        SCOPED_TRACE(suffix.toStdString());
         CounterBench b;
         SummaryScene s(b.bench, true, idiom);
+        if (smallest)
+            s.window->setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
         QuovanCounterEditVC* e = addCounterFromSummary(s, 0);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->supportedInterfaceOrientations(), idiom == UIUserInterfaceIdiomPad ? 30 : 2);

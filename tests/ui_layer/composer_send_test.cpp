@@ -201,12 +201,18 @@ TEST(ComposerSend, CancelAsksBeforeItDropsTypedText)
 
 TEST(ComposerSendScreenshots, TheNotSentAlertAndTheDiscardQuestionInBothIdioms)
 {
-    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)}) {
+    for (int idiom : {int(UIUserInterfaceIdiomPhone), int(UIUserInterfaceIdiomPad)})
+    for (bool smallest : {false, true}) {
         UIDevice::currentDevice()->setUserInterfaceIdiomForTesting(idiom);
-        const std::string idiomName = idiom == UIUserInterfaceIdiomPad ? "pad" : "phone";
+        const std::string idiomName = std::string(idiom == UIUserInterfaceIdiomPad ? "pad" : "phone") + (smallest ? "_smallest" : "");
         SCOPED_TRACE(idiomName);
+        const auto toSize = [&](UIWindow& w) {
+            if (smallest)
+                w.setFrame(CGRect(QPointF(0, 0), UIWindow::minimumSizeForIdiom(idiom)));
+        };
         {
             ComposerStage s(kinds[0]);
+            toSize(s.window);
             s.typeIntoFields();
             SendCommands::setAll(s.commands.refusing());
             s.composer->send();
@@ -217,6 +223,7 @@ TEST(ComposerSendScreenshots, TheNotSentAlertAndTheDiscardQuestionInBothIdioms)
             saveScreenshotIfAsked(shot, QString::fromStdString("composer_not_sent_" + idiomName));
         }
         ComposerStage s(kinds[0]);
+        toSize(s.window);
         s.typeIntoFields();
         s.composer->cancel();
         settle();
