@@ -26,6 +26,18 @@ bool handlePressKey(QKeyEvent* event, const std::function<void()>& press)
     return true;
 }
 
+std::optional<int> handleSideKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain || (key != Qt::Key_Left && key != Qt::Key_Right))
+        return std::nullopt;
+    event->accept();
+    if (event->isAutoRepeat())
+        return 0;
+    return key == Qt::Key_Right ? 1 : -1;
+}
+
 UIFocusMarkView::UIFocusMarkView()
 {
     setUserInteractionEnabled(false);

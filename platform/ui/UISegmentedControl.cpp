@@ -1,5 +1,6 @@
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/CGContext.h"
+#include "platform/ui/UIFocusMark.h"
 #include "platform/ui/UIFont.h"
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -104,16 +105,14 @@ void UISegmentedControl::mouseReleaseEvent(QMouseEvent* event)
 
 void UISegmentedControl::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!plain || (key != Qt::Key_Left && key != Qt::Key_Right)) {
+    const std::optional<int> side = handleSideKey(event);
+    if (!side) {
         UIControl::keyPressEvent(event);
         return;
     }
-    event->accept();
-    if (event->isAutoRepeat() || !isEnabled()) // a held key chooses once
+    const int step = *side;
+    if (step == 0 || !isEnabled())
         return;
-    const int step = key == Qt::Key_Right ? 1 : -1;
     for (int i = selected_ + step; i >= 0 && i < int(titles_.size()); i += step)
         if (isEnabledForSegment(i)) {
             selected_ = i;

@@ -84,15 +84,13 @@ void UITabBar::drawRect(const CGRect& rect)
 
 void UITabBar::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!plain || (key != Qt::Key_Left && key != Qt::Key_Right)) {
+    const std::optional<int> step = handleSideKey(event);
+    if (!step) {
         UIView::keyPressEvent(event);
         return;
     }
-    event->accept();
-    const int to = selected_ + (key == Qt::Key_Right ? 1 : -1);
-    if (event->isAutoRepeat() || to < 0 || to >= count() || !onSelect) // a held key chooses once
+    const int to = selected_ + *step;
+    if (*step == 0 || to < 0 || to >= count() || !onSelect)
         return;
     onSelect(to);
 }
