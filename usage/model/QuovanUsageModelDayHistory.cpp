@@ -13,6 +13,12 @@ namespace {
 
 constexpr qint64 kDayHistoryLifetimeSeconds = 7200;
 
+// A cached list is kept for two hours from its build.
+bool isFresh(const QDateTime& built, const QDateTime& now)
+{
+    return built.isValid() && built > now.addSecs(-kDayHistoryLifetimeSeconds);
+}
+
 ByteCount countOf(const ManagedObject& row, const QString& key)
 {
     return plistCount(row.valueForKey(key)).value_or(0);
@@ -66,7 +72,7 @@ std::optional<std::vector<DayUsageEntry>> QuovanUsageModel::buildDayHistory(cons
     const bool isCell = ifa && ifa == cell_.get();
     DayHistoryCache& cache = isCell ? historyCell_ : historyWifi_;
     const QDateTime now = Clock::now();
-    if (cache.builtAt.isValid() && cache.builtAt > now.addSecs(-kDayHistoryLifetimeSeconds))
+    if (isFresh(cache.builtAt, now))
         return cache.list;
 
     const QStringList keys = scannedKeys(isCell);
@@ -186,7 +192,7 @@ std::optional<std::vector<DayUsageEntry>> QuovanUsageModel::recentDayHistory(con
     const bool isCell = ifa && ifa == cell_.get();
     DayHistoryCache& cache = isCell ? historyCell_ : historyWifi_;
     const QDateTime now = Clock::now();
-    const auto fresh = [&](const QDateTime& built) { return built.isValid() && built > now.addSecs(-kDayHistoryLifetimeSeconds); };
+    const auto fresh = [&](const QDateTime& built) { return isFresh(built, now); };
     if (!fresh(cache.builtAt)) {
         if (!fresh(cache.recentBuiltAt)) {
             // Read again with the other interface's, where that is stale too.
